@@ -1,0 +1,39 @@
+// The backing image of the board canvas.
+#include "ui/canvas.h"
+
+#include <array>
+
+namespace {
+std::array<std::uint8_t, CanvasRowBytes * CanvasHeight> pixels = [] {
+    std::array<std::uint8_t, CanvasRowBytes * CanvasHeight> grey{};
+    grey.fill(128);
+    return grey;
+}();
+
+bool onCanvas(int x, int y) { return x >= 0 && x < CanvasWidth && y >= 0 && y < CanvasHeight; }
+
+std::size_t offsetOf(int x, int y) {
+    return static_cast<std::size_t>(y) * CanvasRowBytes + static_cast<std::size_t>(x) * 3;
+}
+}  // namespace
+
+void resetCanvas() { pixels.fill(128); }
+
+std::int32_t readPixel(int x, int y) {
+    // Off the canvas there is only background; a press there must never reach a cell.
+    if (!onCanvas(x, y)) return KeyGrey;
+    const std::size_t at = offsetOf(x, y);
+    return colourNumber(pixels[at], pixels[at + 1], pixels[at + 2]);
+}
+
+void writePixel(int x, int y, std::int32_t colour) {
+    if (!onCanvas(x, y)) return;
+    const std::size_t at = offsetOf(x, y);
+    pixels[at] = static_cast<std::uint8_t>(colour & 0xff);
+    pixels[at + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xff);
+    pixels[at + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xff);
+}
+
+void canvasChanged(Rect area) { repaintCanvas(area); }
+
+const std::uint8_t* canvasRgbRows() { return pixels.data(); }

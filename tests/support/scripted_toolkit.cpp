@@ -1,0 +1,139 @@
+// The scripted toolkit's side of the seam.
+#include "scripted_toolkit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/state.h"
+#include "ui/canvas.h"
+
+namespace {
+
+std::vector<scripted::Box> shownBoxes;
+std::vector<Rect> repaintedAreas;
+std::function<void(const scripted::Box&)> boxHook;
+std::mt19937 generator{1};
+std::function<int(int, int)> randomSource;
+std::vector<void (*)()> exitRoutines;
+
+scripted::Frame frame;
+Size screen{1920, 1080};
+const WindowDescription* window = nullptr;
+Rect outer{};
+bool shown = false;
+
+void show(scripted::Box box) {
+    shownBoxes.push_back(std::move(box));
+    if (boxHook) boxHook(shownBoxes.back());
+}
+
+int menuBarHeightFor(int outerWidth) {
+    const int clientWidth = outerWidth - frame.left - frame.right;
+    return clientWidth < frame.menuWrapsBelowWidth ? 2 * frame.menuBarHeight : frame.menuBarHeight;
+}
+
+}  // namespace
+
+namespace scripted {
+
+const std::vector<Box>& boxes() { return shownBoxes; }
+const std::vector<Rect>& repaints() { return repaintedAreas; }
+void onBoxShown(std::function<void(const Box&)> hook) { boxHook = std::move(hook); }
+
+void reset(unsigned seed) {
+    shownBoxes.clear();
+    repaintedAreas.clear();
+    boxHook = nullptr;
+    generator.seed(seed);
+    randomSource = nullptr;
+    resetCanvas();
+    releaseGameState();
+    gameState.phase = Idle;
+    gameState.catCell = 0;
+    createGameState();
+}
+
+void setRandomSource(std::function<int(int, int)> source) { randomSource = std::move(source); }
+
+void setFrame(Frame f) { frame = f; }
+Size screenSize() { return screen; }
+void setScreenSize(Size size) { screen = size; }
+Rect mainWindowRect() { return outer; }
+bool mainWindowShown() { return shown; }
+
+void press(int x, int y, int keys) {
+    if (window != nullptr) window->onCanvasPress(x, y, keys);
+}
+
+void chooseMenu(int command) {
+    if (window != nullptr) window->onMenuCommand(command);
+}
+
+int exitRoutineCount() { return static_cast<int>(exitRoutines.size()); }
+
+void runExitRoutines() {
+    for (auto routine : exitRoutines) routine();
+}
+
+}  // namespace scripted
+
+// ---- The seam ---------------------------------------------------------------------------
+
+void initialiseToolkit() {}
+
+void registerExitRoutine(void (*routine)()) {
+    if (std::find(exitRoutines.begin(), exitRoutines.end(), routine) == exitRoutines.end())
+        exitRoutines.push_back(routine);
+}
+
+void createMainWindow(const WindowDescription& description) {
+    window = &description;
+    const int left = (screen.width - description.designedOuterSize.width) / 2;
+    const int top = (screen.height - description.designedOuterSize.height) / 2;
+    outer = {left, top, description.designedOuterSize.width, description.designedOuterSize.height};
+    shown = false;
+    description.onCreated();
+    shown = true;
+}
+
+int runMessageLoop() { return 0; }
+
+Size mainWindowOuterSize() { return {outer.width, outer.height}; }
+
+Size mainWindowClientSize() {
+    return {outer.width - frame.left - frame.right,
+            outer.height - frame.top - frame.bottom - menuBarHeightFor(outer.width)};
+}
+
+void setMainWindowOuterSize(Size size) {
+    outer.width = size.width;
+    outer.height = size.height;
+}
+
+Size primaryScreenSize() { return screen; }
+
+void repaintCanvas(Rect area) { repaintedAreas.push_back(area); }
+
+void showInformationBox(GbkText text, GbkText title) {
+    show({std::string(text), std::string(title), scripted::BoxKind::Information});
+}
+
+void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
+    show({std::string(applicationName) + std::string(extraText), "", scripted::BoxKind::About});
+}
+
+void showFatalErrorAndExit(std::string_view message) {
+    // A test that reaches this runs in a death-test child: say what the box would show, then
+    // leave at once, without the exit routines, as the real toolkits do.
+    std::fprintf(stderr, "fatal error box: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    _exit(255);
+}
+
+int randomNumber(int low, int high) {
+    if (randomSource) return randomSource(low, high);
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
