@@ -1,0 +1,78 @@
+// Every text the program holds, decoded from GBK with iconv and compared with its Unicode.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "core/texts.h"
+#include "scripted_toolkit.h"
+#include "ui/window.h"
+
+namespace {
+
+// Strict GBK to UTF-8: an invalid or incomplete sequence is an error, not a replacement.
+bool decodeGbk(GbkText gbk, std::string& utf8) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in(gbk);
+    std::string out(in.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+    out.resize(out.size() - outLeft);
+    utf8 = out;
+    return true;
+}
+
+struct TextCase {
+    const char* name;
+    GbkText held;
+    const char* unicode;
+};
+
+class HeldTextTest : public ::testing::TestWithParam<TextCase> {};
+
+const TextCase textCases[] = {
+    {"TrappedStart", TrappedTextStart, "\u732b\u88ab\u56f4\u4f4f\u4e86\uff01\u4e00\u5171\u7528\u4e86"},  // 猫被围住了！一共用了
+    {"TrappedEnd", TrappedTextEnd, "\u6b65\u3002"},                                                   // 步。
+    {"Escaped", EscapedText, "\u732b\u9003\u8dd1\u4e86\uff01"},                                        // 猫逃跑了！
+    {"GameOverTitle", GameOverTitle, "\u6e38\u620f\u7ed3\u675f"},                                      // 游戏结束
+    {"GameMenu", mainWindowDescription().menu[0].title, "\u6e38\u620f(&F)"},                           // 游戏(&F)
+    {"StartGameItem", mainWindowDescription().menu[0].itemTitle, "\u5f00\u59cb\u6e38\u620f(&S)"},      // 开始游戏(&S)
+    {"HelpMenu", mainWindowDescription().menu[1].title, "\u5e2e\u52a9(&H)"},                           // 帮助(&H)
+    {"AboutItem", mainWindowDescription().menu[1].itemTitle, "\u5173\u4e8e(&A)"},                      // 关于(&A)
+    {"Caption", mainWindowDescription().caption, "Quenmar"},
+};
+
+}  // namespace
+
+TEST_P(HeldTextTest, DecodesToItsUnicode) {
+    std::string decoded;
+    ASSERT_TRUE(decodeGbk(GetParam().held, decoded));
+    EXPECT_EQ(decoded, GetParam().unicode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HeldTextTest, ::testing::ValuesIn(textCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeldTextTest, FullWidthPunctuationIsNotAscii) {
+    const std::string trapped(TrappedTextStart);
+    EXPECT_EQ(trapped.find('!'), std::string::npos);
+    EXPECT_EQ(std::string(TrappedTextEnd).find('.'), std::string::npos);
+    EXPECT_EQ(std::string(EscapedText).find('!'), std::string::npos);
+}
+
+TEST(HeldTextTest, AboutBoxNamesTheApplication) {
+    // The scripted toolkit joins the name and the extra text it was given.
+    std::string decoded;
+    scripted::reset();
+    showAboutBox();
+    ASSERT_EQ(scripted::boxes().size(), 1u);
+    const std::string shown = scripted::boxes()[0].text;
+    ASSERT_TRUE(decodeGbk(shown, decoded));
+    EXPECT_EQ(decoded, "Quenmar\u6e38\u620f ");  // Quenmar游戏, then the extra text " "
+}
