@@ -34,11 +34,17 @@ bool onBorder(int cell) {
 }  // namespace
 
 std::array<int, 6> neighbours(int cell) {
-    static const Centre steps[6] = {{-24, -40}, {24, -40}, {-48, 0}, {48, 0}, {-24, 40}, {24, 40}};
-    std::array<int, 6> result{};
-    const Centre c = centreOf(cell);
-    for (int d = 0; d < 6; ++d) result[d] = cellWithCentre({c.x + steps[d].x, c.y + steps[d].y});
-    return result;
+    // Found once by searching the centres; a table from then on.
+    static const std::array<std::array<int, 6>, 122> table = [] {
+        static const Centre steps[6] = {{-24, -40}, {24, -40}, {-48, 0}, {48, 0}, {-24, 40}, {24, 40}};
+        std::array<std::array<int, 6>, 122> all{};
+        for (int c = 1; c <= 121; ++c) {
+            const Centre o = centreOf(c);
+            for (int d = 0; d < 6; ++d) all[c][d] = cellWithCentre({o.x + steps[d].x, o.y + steps[d].y});
+        }
+        return all;
+    }();
+    return table[cell];
 }
 
 Decision decide(const Board& board, int catCell) {
