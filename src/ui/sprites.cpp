@@ -78,19 +78,21 @@ void releaseSprite(SpriteImage* image) { delete image; }
 
 void drawSpriteAt(const SpriteImage* image, int x, int y, bool keyed) {
     if (image == nullptr) return;
-    const int left = std::max(x, 0);
-    const int top = std::max(y, 0);
-    const int right = std::min(x + SpriteSize, CanvasWidth);
-    const int bottom = std::min(y + SpriteSize, CanvasHeight);
+    // Wide arithmetic, so that a target far off the canvas clips instead of overflowing.
+    const long long left = std::max<long long>(x, 0);
+    const long long top = std::max<long long>(y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(x) + SpriteSize, CanvasWidth);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + SpriteSize, CanvasHeight);
     if (left >= right || top >= bottom) return;
-    for (int cy = top; cy < bottom; ++cy) {
-        for (int cx = left; cx < right; ++cx) {
+    for (int cy = static_cast<int>(top); cy < bottom; ++cy) {
+        for (int cx = static_cast<int>(left); cx < right; ++cx) {
             const std::int32_t colour = image->pixels[(cy - y) * SpriteSize + (cx - x)];
             if (keyed && colour == KeyGrey) continue;
             writePixel(cx, cy, colour);
         }
     }
-    canvasChanged({left, top, right - left, bottom - top});
+    canvasChanged({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                   static_cast<int>(bottom - top)});
 }
 
 void drawSpriteAtCell(const SpriteImage* image, int cell, bool keyed) {

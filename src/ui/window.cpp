@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/game.h"
-#include "core/state.h"
 #include "ui/canvas.h"
 
 namespace {

@@ -24,6 +24,8 @@ const NeighbourCase neighbourCases[] = {
     {121, {109, 110, 120, 0, 0, 0}},     // bottom-right corner
 };
 
+void PrintTo(const NeighbourCase& c, std::ostream* out) { *out << "cell " << c.cell; }
+
 class NeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
 
 }  // namespace

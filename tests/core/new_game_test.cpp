@@ -42,15 +42,15 @@ TEST_F(PlayTest, NewGameInTheMiddleOfAGameStartsAfreshWithoutAMessage) {
     for (int cell = 1; cell <= CellCount; ++cell) expected.draw(EmptyCellSprite, cell, true);
     expected.draw(CatSprite, 61, true);
     for (int cell = 2; cell <= 10; ++cell) expected.draw(ObstacleSprite, cell, true);
-    // Only the tail fringe of the cat's old cell may show through the keyed disc.
-    int x = -1, y = -1;
-    const int differences = expected.differencesFromCanvas(x, y);
-    EXPECT_LE(differences, 1);
-    if (differences == 1) {
-        const PixelPoint old = cellOrigin(50);
-        EXPECT_EQ(x, old.x + 12);
-        EXPECT_EQ(y, old.y + 39);
-    }
+    // Only the tail fringe of the cells the old cat stood on (50, then 38) may show
+    // through the keyed discs: the disc is KeyGrey at that corner pixel.
+    for (int y = 0; y < CanvasHeight; ++y)
+        for (int x = 0; x < CanvasWidth; ++x) {
+            if (readPixel(x, y) == expected.at(x, y)) continue;
+            const int cell = cellAtPixel(x, y);
+            const PixelPoint o = cellOrigin(cell);
+            EXPECT_TRUE((cell == 50 || cell == 38) && x - o.x == 12 && y - o.y == 39) << x << "," << y;
+        }
 
     pressCell(40);  // presses count again
     EXPECT_EQ(countFences(), 1);

@@ -83,6 +83,8 @@ const FaultCase faultCases[] = {
     {"OutOfMemory", [] { guarded([] { throw std::bad_alloc(); }); }, "Out of memory"},
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 class FatalFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 }  // namespace

@@ -48,6 +48,8 @@ const TextCase textCases[] = {
     {"Caption", mainWindowDescription().caption, "Quenmar"},
 };
 
+void PrintTo(const TextCase& text, std::ostream* out) { *out << text.name; }
+
 }  // namespace
 
 TEST_P(HeldTextTest, DecodesToItsUnicode) {

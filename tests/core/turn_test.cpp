@@ -27,6 +27,8 @@ const IgnoredPress backgroundPresses[] = {
     {"FarOffTheCanvas", 100000, -100000},
 };
 
+void PrintTo(const IgnoredPress& press, std::ostream* out) { *out << press.name; }
+
 class IgnoredPressTest : public PlayTest, public ::testing::WithParamInterface<IgnoredPress> {};
 
 }  // namespace
