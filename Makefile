@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEPS_STAMP := build/.deps-installed
 
-.PHONY: all run build test test-core test-sanitize test-qt test-windows windows bench clean
+.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz windows bench measure fuzz fuzz-build clean
 
 all: build
 
@@ -19,7 +19,7 @@ build: $(DEPS_STAMP)
 run: build
 	build/dev/bin/quenmar
 
-test: test-core test-sanitize test-qt test-windows
+test: test-core test-sanitize test-qt test-windows test-fuzz
 
 # Core, drawing and sprite tests against the scripted toolkit.
 test-core: build
@@ -33,11 +33,30 @@ test-sanitize: $(DEPS_STAMP)
 
 # The Qt window: integration tests on the offscreen platform, end-to-end in Xvfb.
 test-qt: build
+	ctest --preset dev -j $(JOBS) -L '^(qt|e2e)$$'
 
 # quenmar.exe cross-built, with its tests under Wine.
 test-windows: windows
 
 windows: $(DEPS_STAMP)
+
+# Coverage-guided play through the real handlers under ASan and UBSan: a minute here,
+# ten for `make fuzz`. Findings land in build/fuzz/findings, the corpus in build/fuzz/corpus.
+FUZZ_SECONDS ?= 60
+FUZZ_LONG_SECONDS ?= 600
+test-fuzz: fuzz-build
+	tests/fuzz/run-fuzzer.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz: fuzz-build
+	tests/fuzz/run-fuzzer.sh build/fuzz $(FUZZ_LONG_SECONDS)
+
+fuzz-build: $(DEPS_STAMP)
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Start-up time and peak memory of both programs beside a minimal window of each toolkit.
+measure: build windows
+	tools/measure/measure.py --runs 5 --markdown
 
 bench: $(DEPS_STAMP)
 	cmake --preset bench >/dev/null

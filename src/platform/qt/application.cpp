@@ -1,0 +1,64 @@
+// The application: start-up, exit routines and the message loop on Qt.
+#include <QApplication>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_toolkit.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+QApplication* application = nullptr;
+std::vector<void (*)()> exitRoutines;
+QtMessageHandler qtHandler = nullptr;
+
+void runExitRoutines() {
+    for (const auto routine : exitRoutines) routine();
+}
+
+// Qt's fatal errors (no display to connect to, a window the platform cannot make) abort the
+// process; here they end it as every fatal fault does: exit status 255, no exit routines.
+void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "quenmar: fatal error: %s\n", qUtf8Printable(message));
+        std::fflush(stderr);
+        _exit(255);
+    }
+    if (qtHandler != nullptr) qtHandler(type, context, message);
+}
+
+}  // namespace
+
+void initialiseToolkit() {
+    if (application != nullptr) return;
+    qtHandler = qInstallMessageHandler(handleQtMessage);
+    // The program takes no command line: Qt sees a fixed one.
+    static int argc = 1;
+    static char name[] = "quenmar";
+    static char* argv[] = {name, nullptr};
+    application = new QApplication(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenmar"));
+    QApplication::setWindowIcon(programIcon());
+    // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
+    std::atexit(runExitRoutines);
+}
+
+void registerExitRoutine(void (*routine)()) {
+    if (std::find(exitRoutines.begin(), exitRoutines.end(), routine) == exitRoutines.end())
+        exitRoutines.push_back(routine);
+}
+
+int runMessageLoop() {
+    // A window closed before the loop started has already asked every loop to end, but
+    // exec() would forget that and wait for ever.
+    const int status = programEnding() ? 0 : QApplication::exec();
+    delete mainWindow();
+    delete application;
+    application = nullptr;
+    return status;
+}

@@ -1,0 +1,77 @@
+// The seam's boxes: outcome messages, the About box and the fatal error box.
+#include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QIcon>
+#include <QMessageBox>
+#include <QStringList>
+#include <QSysInfo>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/qt/gbk_text.h"
+#include "platform/qt/qt_toolkit.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+// Room in a title bar beside the title: the window's icon and its buttons.
+constexpr int TitleBarRoom = 160;
+
+// No owner, application-modal: while it is open neither the main window nor its menu takes
+// input. exec() returns when the box closes, or at once when the main window is closed,
+// since closing ends every event loop.
+void runBox(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    // A box as narrow as its text leaves the window manager no room for the title beside
+    // its buttons ("游戏结束" would show as "游…"); a spacer across the bottom widens it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TitleBarRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+void showInformationBox(GbkText text, GbkText title) {
+    // After the window has closed a box would only flash up: the program is ending.
+    if (programEnding()) return;
+    QMessageBox box(QMessageBox::Information, fromGbk(title), fromGbk(text), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("InformationBox"));
+    runBox(box);
+}
+
+void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
+    if (programEnding()) return;
+    const QString name = fromGbk(applicationName);
+    QStringList lines;
+    const QString extra = fromGbk(extraText).trimmed();
+    if (!extra.isEmpty()) lines << extra;
+    // The system's own lines: what the program runs on.
+    lines << QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
+    lines << QSysInfo::prettyProductName();
+
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About %1").arg(name), name, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) box.setIconPixmap(icon.pixmap(64, 64));
+    runBox(box);
+}
+
+void showFatalErrorAndExit(std::string_view message) {
+    // Said on the standard error as well: with no display there is no box to show.
+    std::fprintf(stderr, "quenmar: fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    if (QApplication::instance() != nullptr) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quenmar"),
+                        QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
+                        QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("FatalErrorBox"));
+        runBox(box);
+    }
+    _exit(255);
+}

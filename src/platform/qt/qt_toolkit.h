@@ -1,0 +1,10 @@
+// What the Qt front end's files share: the main window while it exists.
+#pragma once
+
+class MainWindow;
+
+// The main window from createMainWindow until the message loop has ended; null otherwise.
+MainWindow* mainWindow();
+
+// True once the main window has been closed: no box opens any more, the program is ending.
+bool programEnding();

@@ -1,0 +1,126 @@
+// Short programs the tests run as child processes: the program's start-up order, one scripted
+// action, then whatever exit status and exit routines the toolkit gives.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "core/board.h"
+#include "core/game.h"
+#include "core/state.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_toolkit.h"
+#include "qt_test_support.h"
+#include "ui/window.h"
+
+namespace {
+
+bool loopEnded = false;
+int exitRoutineRuns = 0;
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Registered twice, like releaseGameState: it must run once, after it and after the loop.
+void reportExit() {
+    ++exitRoutineRuns;
+    say(QStringLiteral("exit routine %1: loop ended %2, board released %3")
+            .arg(exitRoutineRuns)
+            .arg(loopEnded ? "yes" : "no")
+            .arg(gameState.board.items == nullptr ? "yes" : "no"));
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(theWindowHandle(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void closeWhenABoxOpens(const std::function<void()>& action) {
+    closingBoxes(action, [](QMessageBox& box) {
+        say(QStringLiteral("box open: %1").arg(box.objectName()));
+        theWindow().close();
+    });
+}
+
+const std::map<QString, std::function<void()>> actions{
+    {QStringLiteral("escape"), [] { pressKey(Qt::Key_Escape, Qt::NoModifier); }},
+    {QStringLiteral("escape-with-modifiers"),
+     [] {
+         const std::pair<const char*, Qt::KeyboardModifiers> held[] = {
+             {"Shift", Qt::ShiftModifier}, {"Ctrl", Qt::ControlModifier}, {"Alt", Qt::AltModifier}};
+         for (const auto& [name, modifiers] : held) {
+             pressKey(Qt::Key_Escape, modifiers);
+             say(QStringLiteral("%1+Escape: %2").arg(name, theWindow().isVisible() ? "open" : "closed"));
+         }
+         pressKey(Qt::Key_Escape, Qt::NoModifier);
+     }},
+    // Chosen with the access letters, a command must leave Escape to the window.
+    {QStringLiteral("escape-after-menu-commands"),
+     [] {
+         const auto choose = [](Qt::Key menu, Qt::Key item) {
+             pressKey(menu, Qt::AltModifier);
+             if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, item);
+             QTest::qWait(50);
+         };
+         choose(Qt::Key_F, Qt::Key_S);
+         closingBoxes([&] { choose(Qt::Key_H, Qt::Key_A); });
+         say(QStringLiteral("phase %1").arg(gameState.phase));
+         pressKey(Qt::Key_Escape, Qt::NoModifier);
+     }},
+    {QStringLiteral("close-in-game"),
+     [] {
+         startNewGame();
+         closingBoxes([] { sendClick(discPixel(farFreeCell()), freshTimestamp()); });
+         theWindow().close();
+     }},
+    {QStringLiteral("close-during-outcome"),
+     [] {
+         startNewGame();
+         // Beside the border with its way out open, the cat escapes on the next turn.
+         gameState.catCell = cellAt(1, 1);
+         for (const int cell : neighboursOf(gameState.catCell)) at(gameState.board, cell) = Open;
+         const QPoint press = discPixel(farFreeCell());
+         closeWhenABoxOpens([&] { sendClick(press, freshTimestamp()); });
+         say(QStringLiteral("press handled, phase %1").arg(gameState.phase));
+     }},
+    {QStringLiteral("close-during-about"),
+     [] {
+         closeWhenABoxOpens([] { onMenuCommand(AboutCommand); });
+         say(QStringLiteral("about box returned"));
+         // The program is ending: a box asked for now returns at once.
+         showInformationBox("late", "late");
+         say(QStringLiteral("late box returned"));
+     }},
+    {QStringLiteral("fatal-fault"),
+     [] {
+         closingBoxes([] { at(gameState.board, 0); },
+                      [](QMessageBox& box) {
+                          say(QStringLiteral("fatal box: icon %1, text %2")
+                                  .arg(box.icon() == QMessageBox::Critical ? "critical" : "other", box.text()));
+                      });
+         say(QStringLiteral("went on after a fatal fault"));
+     }},
+};
+
+}  // namespace
+
+int runChildProgram(const QString& name) {
+    const auto action = actions.find(name);
+    if (action == actions.end()) return 2;
+    initialiseToolkit();
+    createGameState();
+    registerExitRoutine(releaseGameState);
+    registerExitRoutine(releaseGameState);
+    registerExitRoutine(reportExit);
+    registerExitRoutine(reportExit);
+    createMainWindow(mainWindowDescription());
+    QTimer::singleShot(0, action->second);
+    const int status = runMessageLoop();
+    loopEnded = true;
+    return status;
+}

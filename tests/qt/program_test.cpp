@@ -1,0 +1,72 @@
+// The program's life as a process: exit status and exit routines after each way it ends.
+#include <QProcess>
+#include <QTest>
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void endings_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QStringList>("output");
+        const QString exited = QStringLiteral("exit routine 1: loop ended yes, board released yes");
+        QTest::newRow("Escape") << QStringLiteral("escape") << 0 << QStringList{exited};
+        QTest::newRow("Escape with Shift, Ctrl or Alt keeps it open")
+            << QStringLiteral("escape-with-modifiers") << 0
+            << QStringList{QStringLiteral("Shift+Escape: open"), QStringLiteral("Ctrl+Escape: open"),
+                           QStringLiteral("Alt+Escape: open"), exited};
+        QTest::newRow("Escape after menu commands chosen with the keys")
+            << QStringLiteral("escape-after-menu-commands") << 0 << QStringList{QStringLiteral("phase 1"), exited};
+        QTest::newRow("closed in the middle of a game") << QStringLiteral("close-in-game") << 0 << QStringList{exited};
+        QTest::newRow("closed while the outcome box is open")
+            << QStringLiteral("close-during-outcome") << 0
+            << QStringList{QStringLiteral("box open: InformationBox"), QStringLiteral("press handled, phase 2"), exited};
+        QTest::newRow("closed while the About box is open")
+            << QStringLiteral("close-during-about") << 0
+            << QStringList{QStringLiteral("box open: AboutBox"), QStringLiteral("about box returned"),
+                           QStringLiteral("late box returned"), exited};
+        // The error box, then 255 at once: no exit routine, nothing after the fault.
+        QTest::newRow("fatal fault") << QStringLiteral("fatal-fault") << 255
+                                     << QStringList{QStringLiteral("fatal box: icon critical, text Position 0 is "
+                                                                   "outside board (1 to 121).")};
+    }
+
+    void endings() {
+        QFETCH(QString, child);
+        QFETCH(int, exitStatus);
+        QFETCH(QStringList, output);
+        QProcess process;
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--child=") + child});
+        process.start();
+        QVERIFY(process.waitForFinished(20000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == exitStatus, qPrintable(err));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), output);
+    }
+
+    // Without a display the program cannot make its window: a fatal error, status 255,
+    // naming the fault, instead of Qt's abort.
+    void realProgramWithoutADisplay() {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9999"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUENMAR_PROGRAM), {});
+        QVERIFY(process.waitForFinished(20000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 255, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("quenmar: fatal error:")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("platform plugin")), qPrintable(err));
+    }
+};
+
+QObject* newProgramTest() { return new ProgramTest; }
+
+#include "program_test.moc"
