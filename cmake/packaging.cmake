@@ -1,0 +1,84 @@
+# Packages made by `cpack`: a .deb on Linux; a .zip and an NSIS installer for Windows.
+# Included from the root CMakeLists.txt once the program's target exists.
+if(NOT TARGET quenmar)
+  return()
+endif()
+
+set(QUENMAR_PACKAGE_MAINTAINER "The Quenmar developers <maintainers@quenmar.org>"
+  CACHE STRING "Maintainer named in the packages (Name <address>)")
+
+set(CPACK_PACKAGE_NAME quenmar)
+set(CPACK_PACKAGE_VENDOR "The Quenmar developers")
+set(CPACK_PACKAGE_CONTACT "${QUENMAR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game: trap the cat before it reaches the edge")
+# Lines short enough for a Debian control file, where the text is shown as it stands.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "An 11 x 11 board of round cells in offset rows, so that every inner cell"
+  "has six neighbours. A cat starts in the centre and walks one cell per"
+  "turn along a shortest route to the edge of the board. Each turn the"
+  "player puts a fence on a free cell: the player wins when the cat has no"
+  "route to the edge left, the cat as soon as it reaches the edge.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A flat folder: quenmar.exe needs no DLLs beside it (it is linked statically), so it runs
+  # from wherever the zip is unpacked, and the licence travels with it.
+  install(TARGETS quenmar RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+  set(CPACK_GENERATOR "ZIP;NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "quenmar-${PROJECT_VERSION}-win64")
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Quenmar)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quenmar)
+  # The Start-menu entry "Quenmar" starts quenmar.exe, which lies at the top of the folder.
+  set(CPACK_PACKAGE_EXECUTABLES quenmar Quenmar)
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  set(CPACK_NSIS_DISPLAY_NAME Quenmar)
+  set(CPACK_NSIS_PACKAGE_NAME Quenmar)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME quenmar.exe)
+  # A 64-bit program belongs in the 64-bit Program Files, not in "Program Files (x86)".
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/assets/quenmar.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/assets/quenmar.ico)
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN quenmar.exe)
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # Names the installer quenmar-<version>-win64-setup.exe, apart from the program itself.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack-options.cmake)
+else()
+  include(GNUInstallDirs)
+  set(packaging_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+  install(FILES ${packaging_linux}/org.quenmar.quenmar.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The manual page and the changelog go in compressed, as Debian keeps them. gzip -n leaves
+  # out the time stamp, so that the same sources give the same package.
+  set(packaging_gz ${CMAKE_BINARY_DIR}/packaging)
+  foreach(file quenmar.6 changelog)
+    add_custom_command(OUTPUT ${packaging_gz}/${file}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${packaging_linux}/${file} ${packaging_gz}/${file}
+      COMMAND gzip -9nf ${packaging_gz}/${file}
+      DEPENDS ${packaging_linux}/${file}
+      VERBATIM)
+    list(APPEND packaging_gz_files ${packaging_gz}/${file}.gz)
+  endforeach()
+  add_custom_target(quenmar_gzipped_docs ALL DEPENDS ${packaging_gz_files})
+  install(FILES ${packaging_gz}/quenmar.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${packaging_linux}/copyright ${packaging_gz}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenmar)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries the binary links come from dpkg-shlibdeps. Qt's platform plugins are only
+  # a recommendation of libqt6gui6, yet without them Qt cannot open a window at all.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  # The menus and messages are Chinese; without a CJK font they show as empty boxes.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-zenhei")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+include(CPack)

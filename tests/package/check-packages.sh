@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Checks the release packages in a folder: unpacks the .deb and looks at what a Linux desktop
+# and dpkg will meet, and looks inside the Windows zip and installer.
+#
+# Usage: tests/package/check-packages.sh PACKAGES_DIR
+# Prints one line for each failed check and exits 1 if any failed.
+set -euo pipefail
+
+dir="$(cd "$1" && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+version="$(sed -n 's/^project(Quenmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Sets the variable $1 to the one file in $dir matching the pattern $2; fails and returns 1
+# unless there is exactly one.
+find_package() {
+  # shellcheck disable=SC2206 # the pattern is meant to be expanded
+  local matches=("$dir"/$2)
+  if [ ${#matches[@]} -ne 1 ] || [ ! -f "${matches[0]}" ]; then
+    fail "expected one $2 in $dir, found: ${matches[*]}"
+    return 1
+  fi
+  printf -v "$1" '%s' "${matches[0]}"
+}
+
+# ---- The Debian package -------------------------------------------------------------------
+
+check_deb() {
+  local deb="$1" unpacked="$scratch/deb"
+  local field
+  declare -A expected=([Package]=quenmar [Version]="$version" [Section]=games
+                       [Architecture]="$(dpkg --print-architecture)")
+  for field in "${!expected[@]}"; do
+    [ "$(dpkg-deb -f "$deb" "$field")" = "${expected[$field]}" ] ||
+      fail ".deb $field is '$(dpkg-deb -f "$deb" "$field")', not '${expected[$field]}'"
+  done
+  dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' ||
+    fail ".deb Maintainer is not 'Name <address>': $(dpkg-deb -f "$deb" Maintainer)"
+  [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] ||
+    fail ".deb Description has no long description"
+
+  # Depends: the Qt libraries dpkg-shlibdeps found, the platform plugins, and nothing that
+  # only the build needs (a -dev package, the asset generator's libraries, test frameworks).
+  local depends names name
+  depends="$(dpkg-deb -f "$deb" Depends)"
+  names="$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')"
+  for name in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libc6; do
+    echo "$names" | grep -qx "$name" || fail ".deb Depends lacks $name: $depends"
+  done
+  for name in $names; do
+    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|libxcb1)$ ]] ||
+      fail ".deb Depends has an unexpected package $name: $depends"
+  done
+  # Every dependency exists in this release of Debian, with a version it can meet.
+  apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
+    fail ".deb cannot be installed here: $(tail -5 "$scratch/apt.log")"
+
+  dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print "FAIL: not owned by root: " $0 } END { exit bad }' ||
+    failures=$((failures + 1))
+
+  dpkg -x "$deb" "$unpacked"
+  check_deb_files "$unpacked"
+}
+
+check_deb_files() {
+  local unpacked="$1"
+  local desktop metainfo exec icon size png id
+
+  # The .desktop entry: valid, and pointing at what the package installs.
+  desktop=("$unpacked"/usr/share/applications/*.desktop)
+  if [ ${#desktop[@]} -ne 1 ] || [ ! -f "${desktop[0]}" ]; then
+    fail ".deb has not exactly one .desktop file: ${desktop[*]}"
+    return
+  fi
+  if ! desktop-file-validate "${desktop[0]}" >"$scratch/desktop.log" 2>&1 || [ -s "$scratch/desktop.log" ]; then
+    fail "desktop-file-validate: $(cat "$scratch/desktop.log")"
+  fi
+  exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "${desktop[0]}")"
+  icon="$(sed -n 's/^Icon=//p' "${desktop[0]}")"
+
+  # Exec names the binary by a file name that the PATH of a Debian desktop finds.
+  local binary=""
+  for candidate in "$unpacked/usr/games/$exec" "$unpacked/usr/bin/$exec"; do
+    [ -e "$candidate" ] && binary="$candidate"
+  done
+  if [ -z "$binary" ]; then
+    fail "Exec=$exec is in neither /usr/games nor /usr/bin of the package"
+  else
+    [ -x "$binary" ] || fail "$binary is not executable"
+    file -b "$binary" | grep -Eq '^ELF 64-bit LSB (pie )?executable, x86-64.*, stripped$' ||
+      fail "$binary is not a stripped x86-64 ELF executable: $(file -b "$binary")"
+    [ -f "$unpacked/usr/share/man/man6/$exec.6.gz" ] || fail "no manual page for $exec"
+    # It starts with the system's libraries: still in its message loop after two seconds.
+    local status=0
+    timeout 2 env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$scratch" "$binary" \
+      >"$scratch/run.log" 2>&1 || status=$?
+    [ $status -eq 124 ] || fail "$exec ended at start-up with status $status: $(cat "$scratch/run.log")"
+  fi
+
+  # Icon names the hicolor theme icon, one PNG of each size.
+  for size in 16 32 48 64 128; do
+    png="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    if [ ! -f "$png" ]; then
+      fail "no ${size}x${size} icon for Icon=$icon"
+    elif ! file -b "$png" | grep -q "^PNG image data, $size x $size,"; then
+      fail "the ${size}x${size} icon is: $(file -b "$png")"
+    fi
+  done
+
+  # The AppStream metadata: valid, named after its id, and describing this package.
+  metainfo=("$unpacked"/usr/share/metainfo/*.metainfo.xml)
+  if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
+    fail ".deb has not exactly one metainfo file: ${metainfo[*]}"
+    return
+  fi
+  # Not a single remark, down to the pedantic ones; then the tree as a whole: the metainfo
+  # file together with the .desktop entry it launches.
+  appstream_clean validate "${metainfo[0]}"
+  appstream_clean validate-tree "$unpacked"
+  id="$(xml_text "${metainfo[0]}" id)"
+  [ "$(basename "${metainfo[0]}")" = "$id.metainfo.xml" ] ||
+    fail "metainfo file $(basename "${metainfo[0]}") is not named after its id $id"
+  [ "$(xml_text "${metainfo[0]}" "launchable[@type='desktop-id']")" = "$(basename "${desktop[0]}")" ] ||
+    fail "metainfo launchable is not $(basename "${desktop[0]}")"
+  [ "$(xml_text "${metainfo[0]}" "provides/binary")" = "$exec" ] ||
+    fail "metainfo provides a binary other than $exec"
+  [ "$(xml_text "${metainfo[0]}" "releases/release[1]" version)" = "$version" ] ||
+    fail "metainfo's latest release is not $version"
+
+  # Debian's places for the licence and the changelog.
+  grep -q '^License: Expat' "$unpacked/usr/share/doc/quenmar/copyright" 2>/dev/null ||
+    fail "usr/share/doc/quenmar/copyright is missing or names no licence"
+  if [ -f "$unpacked/usr/share/doc/quenmar/changelog.gz" ]; then
+    zcat "$unpacked/usr/share/doc/quenmar/changelog.gz" >"$scratch/changelog"
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
+      fail "the changelog's latest entry is not $version"
+  else
+    fail "no usr/share/doc/quenmar/changelog.gz"
+  fi
+}
+
+# Runs appstreamcli's command $1 on $2; fails on an error, a warning, a hint or a remark.
+appstream_clean() {
+  if ! appstreamcli "$1" --no-net --pedantic "$2" >"$scratch/appstream.log" 2>&1 ||
+     grep -q '^[EWIP]: ' "$scratch/appstream.log"; then
+    fail "appstreamcli $1: $(cat "$scratch/appstream.log")"
+  fi
+}
+
+# The text (or an attribute) of the first element at PATH under the root of an XML file.
+xml_text() {
+  python3 - "$@" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+node = ET.parse(sys.argv[1]).getroot().find(sys.argv[2])
+if node is not None:
+    print(node.get(sys.argv[3]) if len(sys.argv) > 3 else (node.text or "").strip())
+EOF
+}
+
+# ---- The Windows zip and installer --------------------------------------------------------
+
+# quenmar.exe must run on a bare Windows: a 64-bit GUI program that imports system DLLs only,
+# none of the compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
+check_exe() {
+  local exe="$1" what="$2" dll
+  file -b "$exe" | grep -q '^PE32+ executable (GUI) x86-64' ||
+    fail "$what is not a 64-bit Windows GUI program: $(file -b "$exe")"
+  for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    [[ "${dll,,}" =~ ^(kernel32|user32|gdi32|shell32|advapi32|comctl32|comdlg32|ole32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$ ]] ||
+      fail "$what needs $dll, which Windows does not have"
+  done
+}
+
+check_zip() {
+  local zip="$1" unpacked="$scratch/zip" exe
+  mkdir -p "$unpacked"
+  unzip -q "$zip" -d "$unpacked"
+  exe=("$unpacked"/*/quenmar.exe)
+  if [ ! -f "${exe[0]}" ]; then
+    fail "the zip has no quenmar.exe in its folder: $(unzip -Z1 "$zip" | tr '\n' ' ')"
+    return
+  fi
+  check_exe "${exe[0]}" "the zip's quenmar.exe"
+  [ -f "$(dirname "${exe[0]}")/LICENSE.txt" ] || fail "the zip has no LICENSE.txt beside quenmar.exe"
+}
+
+check_installer() {
+  local installer="$1" unpacked="$scratch/installer" name
+  [ "$(head -c 2 "$installer")" = "MZ" ] || fail "$installer does not start with MZ"
+  file -b "$installer" | grep -q 'Nullsoft Installer' ||
+    fail "$installer is not an NSIS installer: $(file -b "$installer")"
+  # What it installs: the very quenmar.exe of the zip, the licence and an uninstaller.
+  7z x -y -o"$unpacked" "$installer" >"$scratch/7z.log" 2>&1 ||
+    { fail "7z cannot unpack the installer: $(tail -3 "$scratch/7z.log")"; return; }
+  for name in quenmar.exe LICENSE.txt Uninstall.exe; do
+    [ -f "$unpacked/$name" ] || fail "the installer does not install $name"
+  done
+  if [ -f "$unpacked/quenmar.exe" ]; then
+    cmp -s "$unpacked/quenmar.exe" "$scratch"/zip/*/quenmar.exe ||
+      fail "the installer's quenmar.exe differs from the zip's"
+  fi
+}
+
+find_package deb '*.deb' && check_deb "$deb"
+find_package zip '*.zip' && check_zip "$zip"
+find_package installer '*-setup.exe' && check_installer "$installer"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures package checks failed"
+  exit 1
+fi
+echo "The packages in $dir passed their checks."
