@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEPS_STAMP := build/.deps-installed
 
-.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz windows bench measure fuzz fuzz-build clean
+.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz windows bench measure fuzz fuzz-build package test-package clean
 
 all: build
 
@@ -19,7 +19,7 @@ build: $(DEPS_STAMP)
 run: build
 	build/dev/bin/quenmar
 
-test: test-core test-sanitize test-qt test-windows test-fuzz
+test: test-core test-sanitize test-qt test-windows test-fuzz test-package
 
 # Core, drawing and sprite tests against the scripted toolkit.
 test-core: build
@@ -37,8 +37,13 @@ test-qt: build
 
 # quenmar.exe cross-built, with its tests under Wine.
 test-windows: windows
+	cmake --build --preset windows -j $(JOBS)
+	scripts/wine-prefix
+	ctest --test-dir build/windows -j $(JOBS) --output-on-failure
 
 windows: $(DEPS_STAMP)
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS) --target quenmar
 
 # Coverage-guided play through the real handlers under ASan and UBSan: a minute here,
 # ten for `make fuzz`. Findings land in build/fuzz/findings, the corpus in build/fuzz/corpus.
@@ -57,6 +62,13 @@ fuzz-build: $(DEPS_STAMP)
 # Start-up time and peak memory of both programs beside a minimal window of each toolkit.
 measure: build windows
 	tools/measure/measure.py --runs 5 --markdown
+
+# Release packages in build/packages: the .deb, the Windows zip and installer, each checked
+# (tests/package/check-packages.sh) before their paths are printed.
+package: $(DEPS_STAMP)
+	JOBS=$(JOBS) packaging/build-packages.sh build/packages
+
+test-package: package
 
 bench: $(DEPS_STAMP)
 	cmake --preset bench >/dev/null

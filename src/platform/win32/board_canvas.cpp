@@ -1,0 +1,167 @@
+// BoardCanvas on Win32: paints from the backing image, reports left-button presses, and
+// stays out of the keyboard's way.
+#include "board_canvas.h"
+
+#include <windowsx.h>
+
+#include <cstdint>
+
+#include "resource.h"
+#include "ui/canvas.h"
+
+namespace {
+
+constexpr wchar_t CanvasClassName[] = L"QuenmarBoardCanvas";
+
+// The backing image as the screen takes it: a 24-bit top-down DIB section, blue first.
+struct ScreenImage {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previousBitmap = nullptr;
+    std::uint8_t* bits = nullptr;
+};
+// Rows of a 24-bit DIB are padded to whole 32-bit words.
+constexpr int ScreenImageStride = (CanvasRowBytes + 3) / 4 * 4;
+
+HWND canvas = nullptr;
+ScreenImage screenImage;
+void (*pressHandler)(int x, int y, int keys) = nullptr;
+
+// ---- The screen image ---------------------------------------------------------------------
+
+bool makeScreenImage(HWND window) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = CanvasWidth;
+    info.bmiHeader.biHeight = -CanvasHeight;  // negative: the first row is the top one
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC windowDc = GetDC(window);
+    void* bits = nullptr;
+    screenImage.bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    screenImage.dc = CreateCompatibleDC(windowDc);
+    ReleaseDC(window, windowDc);
+    if (screenImage.bitmap == nullptr || screenImage.dc == nullptr) return false;
+    screenImage.bits = static_cast<std::uint8_t*>(bits);
+    screenImage.previousBitmap = SelectObject(screenImage.dc, screenImage.bitmap);
+    return true;
+}
+
+void releaseScreenImage() {
+    if (screenImage.dc != nullptr) {
+        if (screenImage.previousBitmap != nullptr) SelectObject(screenImage.dc, screenImage.previousBitmap);
+        DeleteDC(screenImage.dc);
+    }
+    if (screenImage.bitmap != nullptr) DeleteObject(screenImage.bitmap);
+    screenImage = ScreenImage{};
+}
+
+// Brings `area` of the screen image up to date with the backing image, turning RGB into the
+// DIB's BGR byte for byte, so every colour reaches the screen exactly.
+void copyFromBackingImage(const RECT& area) {
+    GdiFlush();  // GDI may still be reading the section from an earlier BitBlt
+    const std::uint8_t* rows = canvasRgbRows();
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const std::uint8_t* from = rows + static_cast<std::size_t>(y) * CanvasRowBytes + area.left * 3;
+        std::uint8_t* to = screenImage.bits + static_cast<std::size_t>(y) * ScreenImageStride + area.left * 3;
+        for (LONG x = area.left; x < area.right; ++x, from += 3, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    }
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+
+LRESULT onCreate(HWND window) { return makeScreenImage(window) ? 0 : -1; }
+
+void onPaint(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    const RECT image{0, 0, CanvasWidth, CanvasHeight};
+    RECT area;
+    if (dc != nullptr && screenImage.bits != nullptr && IntersectRect(&area, &paint.rcPaint, &image)) {
+        copyFromBackingImage(area);
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, screenImage.dc,
+               area.left, area.top, SRCCOPY);
+    }
+    EndPaint(window, &paint);
+}
+
+bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+void onLeftButtonDown(LPARAM position) {
+    // The key state as it was when this press happened, not as it is now.
+    const int keys = (keyHeld(VK_CONTROL) ? 1 : 0) + (keyHeld(VK_SHIFT) ? 2 : 0) + (keyHeld(VK_MENU) ? 4 : 0);
+    if (pressHandler != nullptr) pressHandler(GET_X_LPARAM(position), GET_Y_LPARAM(position), keys);
+}
+
+void onDestroy() {
+    releaseScreenImage();
+    canvas = nullptr;
+}
+
+LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return onCreate(window);
+        case WM_ERASEBKGND:
+            // Every pixel comes from the backing image; erasing first would only flicker.
+            return 1;
+        case WM_PAINT:
+            onPaint(window);
+            return 0;
+        case WM_MOUSEACTIVATE:
+            // Activate the window and keep the press: the click that brings the game to the
+            // front also counts. The canvas itself never takes the keyboard focus.
+            return MA_ACTIVATE;
+        case WM_LBUTTONDOWN:
+            onLeftButtonDown(lParam);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            // The second press of a double-click: it is not a press, and reaches no handler.
+            return 0;
+        case WM_DESTROY:
+            onDestroy();
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+bool registerBoardCanvasClass() {
+    static bool registered = false;
+    if (registered) return true;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    // CS_DBLCLKS: the second press of a double-click arrives as WM_LBUTTONDBLCLK.
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = canvasProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = CanvasClassName;
+    registered = RegisterClassExW(&windowClass) != 0;
+    return registered;
+}
+
+HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys)) {
+    pressHandler = onPress;
+    canvas = CreateWindowExW(0, CanvasClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width, size.height,
+                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BOARD_CANVAS)),
+                             GetModuleHandleW(nullptr), nullptr);
+    return canvas;
+}
+
+HWND boardCanvasWindow() { return canvas; }
+
+void repaintCanvas(Rect area) {
+    // InvalidateRect with no window would invalidate every window on the desktop.
+    if (canvas == nullptr) return;
+    const RECT changed{area.x, area.y, area.x + area.width, area.y + area.height};
+    InvalidateRect(canvas, &changed, FALSE);
+}

@@ -1,0 +1,16 @@
+// BoardCanvas on Win32: the child window that shows the backing image and reports presses.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/toolkit.h"
+
+// Registers the canvas's window class; later calls do nothing. False if it cannot be had.
+bool registerBoardCanvasClass();
+
+// Makes the canvas at (0, 0) of `parent`'s client area, visible, `size` pixels, reporting
+// left-button presses to `onPress`. No window (nullptr) if it cannot be made.
+HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys));
+
+// The canvas while it exists, else nullptr.
+HWND boardCanvasWindow();

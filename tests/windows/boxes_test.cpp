@@ -1,0 +1,151 @@
+// The boxes on real Win32: the outcome box, the system About box, the fatal error box, and
+// closing the main window while a box is open.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/texts.h"
+#include "exit_routines.h"
+#include "main_window.h"
+#include "ui/window.h"
+#include "window_fixture.h"
+
+namespace {
+
+// What a box showed, read from inside its modal loop.
+struct BoxSeen {
+    bool found = false;
+    std::wstring caption;
+    std::wstring text;
+    std::wstring buttons;  // the visible buttons' texts, each followed by ';'
+    HICON icon = nullptr;
+    HWND owner = nullptr;
+    bool mainWindowEnabled = true;
+};
+
+BoxSeen describe(HWND box) {
+    BoxSeen seen;
+    if (box == nullptr) return seen;
+    seen.found = true;
+    wchar_t text[512] = {};
+    GetWindowTextW(box, text, 512);
+    seen.caption = text;
+    text[0] = 0;
+    GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message's static control
+    seen.text = text;
+    seen.owner = GetWindow(box, GW_OWNER);
+    seen.mainWindowEnabled = mainWindowHandle() != nullptr && IsWindowEnabled(mainWindowHandle());
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            auto* s = reinterpret_cast<BoxSeen*>(parameter);
+            wchar_t className[64] = {};
+            wchar_t childText[128] = {};
+            GetClassNameW(child, className, 64);
+            GetWindowTextW(child, childText, 128);
+            if (_wcsicmp(className, L"Button") == 0 && IsWindowVisible(child)) s->buttons += std::wstring(childText) + L";";
+            if (_wcsicmp(className, L"Static") == 0 && (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                s->icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    return seen;
+}
+
+BoxSeen seen;
+
+// Reads the box whose caption holds `part`, then presses its OK button.
+template <const wchar_t* part>
+void describeAndDismiss() {
+    HWND box = findDialog(part);
+    seen = describe(box);
+    if (box != nullptr) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+constexpr wchar_t GameOver[] = L"\u6e38\u620f\u7ed3\u675f";           // 游戏结束
+constexpr wchar_t AboutName[] = L"Quenmar\u6e38\u620f";               // Quenmar游戏
+constexpr wchar_t Escaped[] = L"\u732b\u9003\u8dd1\u4e86\uff01";      // 猫逃跑了！
+
+using BoxTest = MainWindowTest;
+
+TEST_F(BoxTest, OutcomeBoxIsTaskModalWithItsTitleTextInformationIconAndOneOk) {
+    seen = {};
+    duringNextModalLoop(describeAndDismiss<GameOver>);
+    showInformationBox(EscapedText, GameOverTitle);
+    ASSERT_TRUE(seen.found) << "no box titled 游戏结束";
+    EXPECT_EQ(seen.caption, GameOver);
+    EXPECT_EQ(seen.text, Escaped);
+    EXPECT_EQ(seen.buttons, L"OK;");
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_INFORMATION));
+    EXPECT_EQ(seen.owner, nullptr);
+    EXPECT_FALSE(seen.mainWindowEnabled) << "task-modal: the main window takes no input meanwhile";
+    EXPECT_TRUE(IsWindowEnabled(window())) << "and takes it again once the box has closed";
+}
+
+TEST_F(BoxTest, AboutBoxNamesTheApplicationAndLeavesTheWindowAlone) {
+    seen = {};
+    duringNextModalLoop(describeAndDismiss<AboutName>);
+    showAboutBox();
+    ASSERT_TRUE(seen.found) << "no About box naming Quenmar游戏";
+    EXPECT_NE(seen.caption.find(AboutName), std::wstring::npos);
+    EXPECT_EQ(seen.owner, nullptr);
+    EXPECT_TRUE(seen.mainWindowEnabled);
+    EXPECT_TRUE(recorded.commands.empty());
+}
+
+bool quitPending() {
+    MSG message;
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// A close request is never refused, also while a box is open: the box ends with the window,
+// and the quit it took from the queue is left there for the program's own loop.
+TEST_F(BoxTest, EscapeWhileTheAboutBoxIsOpenClosesTheWindowAndEndsTheLoop) {
+    duringNextModalLoop([] { SendMessageW(mainWindowHandle(), WM_KEYDOWN, VK_ESCAPE, 1); });
+    showAboutBox();
+    EXPECT_EQ(window(), nullptr);
+    ASSERT_TRUE(quitPending()) << "the program's loop would never end";
+    EXPECT_EQ(runMessageLoop(), 0);
+}
+
+TEST_F(BoxTest, ClosingWhileTheOutcomeBoxIsOpenClosesTheWindowAndEndsTheLoop) {
+    duringNextModalLoop([] { PostMessageW(mainWindowHandle(), WM_CLOSE, 0, 0); });
+    showInformationBox(EscapedText, GameOverTitle);
+    EXPECT_EQ(window(), nullptr);
+    ASSERT_TRUE(quitPending()) << "the program's loop would never end";
+    EXPECT_EQ(runMessageLoop(), 0);
+}
+
+// ---- The fatal error box ------------------------------------------------------------------
+
+void exitRoutineThatMustNotRun() { std::fputs("exit routine ran\n", stderr); }
+
+constexpr wchar_t ProgramName[] = L"Quenmar";
+
+void reportFatalBox() {
+    const BoxSeen box = describe(findDialog(ProgramName));
+    const bool errorIcon = box.icon != nullptr && box.icon == LoadIconW(nullptr, IDI_ERROR);
+    std::fprintf(stderr, "box [%ls] text [%ls] icon [%s] buttons [%ls]\n", box.caption.c_str(), box.text.c_str(),
+                 errorIcon ? "error" : "other", box.buttons.c_str());
+    std::fflush(stderr);
+    if (HWND w = findDialog(ProgramName)) PostMessageW(w, WM_COMMAND, IDOK, 0);
+}
+
+TEST(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
+    EXPECT_EXIT(
+        {
+            initialiseToolkit();
+            registerExitRoutine(exitRoutineThatMustNotRun);
+            duringNextModalLoop(reportFatalBox);
+            showFatalErrorAndExit("Position 0 is outside board (1 to 121).");
+        },
+        testing::ExitedWithCode(-1),
+        testing::AllOf(testing::HasSubstr("box [Quenmar] text [Position 0 is outside board (1 to 121).] icon [error] "
+                                          "buttons [OK;]"),
+                       testing::Not(testing::HasSubstr("exit routine ran"))));
+}
+
+}  // namespace
