@@ -15,7 +15,10 @@ Three runs of the program:
   2. Alt+H then A shows the About box naming "Quenmar游戏"; Escape in the main window while
      the box is open ends the program, status 0.
   3. Alt+F4 in the middle of a game ends the program, status 0.
-Python 3 standard library, xdotool, xprop and ImageMagick only.
+Python 3 standard library, xdotool, xprop and ImageMagick; the screen is read through the
+Linux tests' X connection (x11_session.py) where it can be, as it is far faster.
+Session(options, scale) serves windows_hidpi.py too: at 200 % every canvas pixel shows as a
+2 x 2 block, which canvas_on_screen checks is of one colour before reading it.
 """
 
 import argparse
@@ -206,9 +209,57 @@ def screenshot():
     return read_ppm(raw)
 
 
+_screen_reader = None
+
+
+def screen_area(x, y, width, height):
+    """A rectangle of the screen, read straight from the X server where that works (a few
+    milliseconds), else cut from a screenshot."""
+    global _screen_reader
+    if _screen_reader is None:
+        try:
+            from x11_session import XConnection  # the Linux tests' own X connection, in this folder
+            _screen_reader = XConnection(os.environ["DISPLAY"])
+            if not _screen_reader.true_colour:
+                _screen_reader = False
+        except Exception:  # no such module, or no such screen: ImageMagick will do
+            _screen_reader = False
+    if _screen_reader:
+        return Picture(width, height, _screen_reader.pixels(x, y, width, height))
+    return screenshot().crop(x, y, width, height)
+
+
+def reduce_blocks(picture, scale):
+    """The canvas shown as blocks of scale x scale screen pixels, one block a canvas pixel:
+    the canvas, and how many blocks are not of one colour (0 for a crisp board)."""
+    if scale == 1:
+        return _as_canvas(picture), 0
+    canvas = Canvas()
+    row_bytes = picture.width * 3
+    step = 3 * scale
+    uneven = 0
+    for y in range(CANVAS_H):
+        first = picture.data[y * scale * row_bytes:(y * scale + 1) * row_bytes]
+        # Each pixel of the block's first row must repeat its block's first pixel ...
+        for j in range(1, scale):
+            for channel in range(3):
+                if first[channel::step] != first[j * 3 + channel::step]:
+                    uneven += 1
+        # ... and every further row of the block repeat the first.
+        for k in range(1, scale):
+            if picture.data[(y * scale + k) * row_bytes:(y * scale + k + 1) * row_bytes] != first:
+                uneven += 1
+        line = bytearray(CANVAS_W * 3)
+        for channel in range(3):
+            line[channel::3] = first[channel::step]
+        canvas.data[y * CANVAS_W * 3:(y + 1) * CANVAS_W * 3] = line
+    return canvas, uneven
+
+
 class Session:
-    def __init__(self, options):
+    def __init__(self, options, scale=1):
         self.options = options
+        self.scale = scale  # screen pixels a canvas pixel takes on each side
         self.shots = options.shots
         os.makedirs(self.shots, exist_ok=True)
         self.sprites = {name: load_sprite(os.path.join(options.assets, f"{name}.gif"))
@@ -219,6 +270,7 @@ class Session:
         self.process = None
         self.window = None
         self.origin = None  # the canvas's top-left pixel on the screen
+        self.uneven = 0  # blocks of more than one colour in the last look at the canvas
 
     # -- the program
 
@@ -232,8 +284,9 @@ class Session:
         # menu bar and the client area. The canvas must fill that client area to the edge.
         window = self.geometry(self.window)
         x, y = self.origin
-        if (window["X"], window["WIDTH"], window["Y"] + window["HEIGHT"]) != (x, CANVAS_W, y + CANVAS_H):
-            raise Failure(f"the window's client area {window} is not the canvas at ({x}, {y})")
+        width, height = CANVAS_W * self.scale, CANVAS_H * self.scale
+        if (window["X"], window["WIDTH"], window["Y"] + window["HEIGHT"]) != (x, width, y + height):
+            raise Failure(f"the window's client area {window} is not the {width} x {height} canvas at ({x}, {y})")
 
     def geometry(self, window):
         """Where a window is on the screen. (xdotool getwindowgeometry adds the frame's
@@ -269,11 +322,13 @@ class Session:
     # -- the canvas on the screen
 
     def find_canvas(self):
-        """The canvas before any game: the one 544 x 440 block of exact grey, framed by
-        pixels that are not that grey (else window background would show beside it)."""
+        """The canvas before any game: the one 544 x 440 block of exact grey (each side times
+        the scale), framed by pixels that are not that grey (else window background would
+        show beside it)."""
         shot = screenshot()
-        run = bytes(GREY) * CANVAS_W
-        for y in range(shot.height - CANVAS_H + 1):
+        width, height = CANVAS_W * self.scale, CANVAS_H * self.scale
+        run = bytes(GREY) * width
+        for y in range(shot.height - height + 1):
             line = shot.data[y * shot.width * 3:(y + 1) * shot.width * 3]
             at = line.find(run)
             while at >= 0 and at % 3:
@@ -281,28 +336,27 @@ class Session:
             if at < 0:
                 continue
             x = at // 3
-            if all(shot.crop(x, y + j, CANVAS_W, 1).data == run for j in range(CANVAS_H)):
+            if all(shot.crop(x, y + j, width, 1).data == run for j in range(height)):
                 inside = lambda px, py: 0 <= px < shot.width and 0 <= py < shot.height
-                beside = [(x - 1, y), (x + CANVAS_W, y), (x, y + CANVAS_H), (x + CANVAS_W - 1, y + CANVAS_H),
-                          (x + CANVAS_W, y + CANVAS_H - 1)]
+                beside = [(x - 1, y), (x + width, y), (x, y + height), (x + width - 1, y + height),
+                          (x + width, y + height - 1)]
                 if any(inside(px, py) and shot.pixel(px, py) == GREY for px, py in beside):
-                    raise Failure(f"the grey at ({x}, {y}) reaches past {CANVAS_W} x {CANVAS_H}")
+                    raise Failure(f"the grey at ({x}, {y}) reaches past {width} x {height}")
                 return x, y
         return None
 
     def canvas_on_screen(self):
-        return self.shot_canvas(screenshot())
-
-    def shot_canvas(self, shot):
         x, y = self.origin
-        return _as_canvas(shot.crop(x, y, CANVAS_W, CANVAS_H))
+        canvas, self.uneven = reduce_blocks(screen_area(x, y, CANVAS_W * self.scale, CANVAS_H * self.scale),
+                                            self.scale)
+        return canvas
 
     def wait_for_canvas(self, expected, what, timeout=10.0):
         last = [None]
 
         def matches():
             last[0] = self.canvas_on_screen()
-            return last[0].data == expected.data
+            return last[0].data == expected.data and not self.uneven
 
         try:
             wait_for(what, matches, timeout=timeout, interval=0.15)
@@ -310,12 +364,19 @@ class Session:
             last[0].save(os.path.join(self.shots, "canvas-seen.ppm"))
             expected.save(os.path.join(self.shots, "canvas-expected.ppm"))
             wrong = sum(1 for i in range(0, len(expected.data), 3) if last[0].data[i:i + 3] != expected.data[i:i + 3])
-            raise Failure(f"{what}: {wrong} canvas pixels differ from the model (see canvas-*.ppm)")
+            raise Failure(f"{what}: {wrong} canvas pixels differ from the model, {self.uneven} blocks of "
+                          f"{self.scale} x {self.scale} screen pixels are not of one colour (see canvas-*.ppm)")
 
     def click_cell(self, cell):
         ox, oy = cell_origin(cell)
-        x, y = self.origin
-        xdotool("mousemove", "--sync", str(x + ox + 20), str(y + oy + 20))
+        self.click_canvas(ox + 20, oy + 20)
+
+    def click_canvas(self, x, y, within=None):
+        """A click on canvas pixel (x, y): on screen pixel `within` of its block, on each axis
+        (0 the first, scale - 1 the last; by default the last)."""
+        within = self.scale - 1 if within is None else within
+        left, top = self.origin
+        xdotool("mousemove", "--sync", str(left + x * self.scale + within), str(top + y * self.scale + within))
         xdotool("click", "1")
 
     def move_aside(self, window):
@@ -324,7 +385,7 @@ class Session:
         screen_height = int(xdotool("getdisplaygeometry").split()[1])
         xdotool("windowmove", "--sync", window, "0", str(screen_height - height - 10), check=False)
         wait_for("the box to move below the board",
-                 lambda: self.geometry(window)["Y"] >= self.origin[1] + CANVAS_H)
+                 lambda: self.geometry(window)["Y"] >= self.origin[1] + CANVAS_H * self.scale)
 
     def outcome_box(self):
         boxes = windows_named("^游戏结束$")
@@ -342,7 +403,7 @@ def _as_canvas(picture):
 def start_game(session):
     """Alt+F, S: returns the board (cell -> 0, 1 fence, 2 obstacle) and the expected canvas."""
     before = session.canvas_on_screen()
-    if before.data != Canvas().data:
+    if before.data != Canvas().data or session.uneven:
         raise Failure("the canvas is not plain grey before the first game")
     session.keys("alt+f")
     time.sleep(0.5)  # the menu opens
@@ -365,6 +426,8 @@ def start_game(session):
         return (seen, kinds) if None not in kinds.values() else None
 
     seen, kinds = wait_for("the board of a new game", drawn, timeout=15, interval=0.2)
+    if session.uneven:
+        raise Failure(f"{session.uneven} blocks of the new board are not of one colour")
     cats = [cell for cell, kind in kinds.items() if kind == "cat"]
     obstacles = [cell for cell, kind in kinds.items() if kind == "obstacle"]
     if cats != [CAT_START]:

@@ -1,10 +1,11 @@
 // BoardCanvas on real Win32: place, exact colours on the screen, presses, double-clicks and
-// the keyboard focus.
+// the keyboard focus. Run at the system's DPI, so at 200 % every canvas pixel is a 2 x 2 block.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "dpi_scale.h"
 #include "ui/canvas.h"
 #include "window_fixture.h"
 
@@ -12,16 +13,25 @@ namespace {
 
 using CanvasTest = MainWindowTest;
 
-COLORREF screenPixel(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
+// The colour the canvas shows for canvas pixel (x, y): its whole block of screen pixels, which
+// must be one colour; CLR_INVALID if it is not.
+COLORREF shownPixel(HWND canvas, int x, int y) {
+    const int scale = boardScale();
+    HDC dc = GetDC(canvas);
+    const COLORREF colour = GetPixel(dc, x * scale, y * scale);
+    bool uniform = true;
+    for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) uniform = uniform && GetPixel(dc, x * scale + dx, y * scale + dy) == colour;
+    }
+    ReleaseDC(canvas, dc);
+    return uniform ? colour : CLR_INVALID;
 }
 
-// Clicks through the system's input queue at canvas pixel (x, y), as a mouse would.
+// Clicks through the system's input queue at canvas pixel (x, y), as a mouse would: in the
+// middle of its block.
 void clickAt(HWND canvas, int x, int y, int clicks = 1) {
-    POINT at{x, y};
+    const int scale = boardScale();
+    POINT at{x * scale + scale / 2, y * scale + scale / 2};
     ClientToScreen(canvas, &at);
     SetCursorPos(at.x, at.y);
     for (int i = 0; i < clicks; ++i) {
@@ -55,8 +65,8 @@ TEST_F(CanvasTest, FillsTheClientAreaExactlyAndStaysOutOfTheTabOrder) {
     GetClientRect(window(), &client);
     EXPECT_EQ(inParent.left, 0);
     EXPECT_EQ(inParent.top, 0);
-    EXPECT_EQ(inParent.right, CanvasWidth);
-    EXPECT_EQ(inParent.bottom, CanvasHeight);
+    EXPECT_EQ(inParent.right, CanvasWidth * boardScale());
+    EXPECT_EQ(inParent.bottom, CanvasHeight * boardScale());
     EXPECT_TRUE(EqualRect(&inParent, &client)) << "no strip of the window shows beside the canvas";
     EXPECT_TRUE(IsWindowVisible(canvas()));
     const LONG_PTR style = GetWindowLongPtrW(canvas(), GWL_STYLE);
@@ -69,7 +79,7 @@ TEST_F(CanvasTest, FillsTheClientAreaExactlyAndStaysOutOfTheTabOrder) {
 TEST_F(CanvasTest, ShowsTheBackingImageWithExactColours) {
     // Before anything is drawn: KeyGrey everywhere, corners included.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{543, 439}, std::pair{271, 219}}) {
-        EXPECT_EQ(screenPixel(canvas(), x, y), RGB(128, 128, 128)) << x << "," << y;
+        EXPECT_EQ(shownPixel(canvas(), x, y), RGB(128, 128, 128)) << x << "," << y;
     }
     struct Written {
         int x, y, red, green, blue;
@@ -80,7 +90,7 @@ TEST_F(CanvasTest, ShowsTheBackingImageWithExactColours) {
     repaintCanvas({0, 0, CanvasWidth, CanvasHeight});
     UpdateWindow(canvas());
     for (const Written& w : written) {
-        EXPECT_EQ(screenPixel(canvas(), w.x, w.y), RGB(w.red, w.green, w.blue)) << w.x << "," << w.y;
+        EXPECT_EQ(shownPixel(canvas(), w.x, w.y), RGB(w.red, w.green, w.blue)) << w.x << "," << w.y;
     }
 }
 
@@ -88,13 +98,13 @@ TEST_F(CanvasTest, RepaintsFromTheBackingImageWithoutErasingFirst) {
     writePixel(10, 10, colourNumber(0, 0, 0));
     repaintCanvas({10, 10, 1, 1});
     UpdateWindow(canvas());
-    ASSERT_EQ(screenPixel(canvas(), 10, 10), RGB(0, 0, 0));
+    ASSERT_EQ(shownPixel(canvas(), 10, 10), RGB(0, 0, 0));
     // Asked to erase too, as when the window is uncovered: the board comes back as it was.
     EXPECT_NE(SendMessageW(canvas(), WM_ERASEBKGND, 0, 0), 0);
     InvalidateRect(canvas(), nullptr, TRUE);
     UpdateWindow(canvas());
-    EXPECT_EQ(screenPixel(canvas(), 10, 10), RGB(0, 0, 0));
-    EXPECT_EQ(screenPixel(canvas(), 11, 10), RGB(128, 128, 128));
+    EXPECT_EQ(shownPixel(canvas(), 10, 10), RGB(0, 0, 0));
+    EXPECT_EQ(shownPixel(canvas(), 11, 10), RGB(128, 128, 128));
 }
 
 struct PressCase {
@@ -107,11 +117,15 @@ struct PressCase {
 class CanvasPressTest : public MainWindowTest, public testing::WithParamInterface<PressCase> {};
 
 // GetKeyState at handling time: the thread's key state, set here as input would set it.
+// A press anywhere in a canvas pixel's block is a press on that pixel: its first and its last
+// screen pixel, the rim where a neighbouring block begins.
 TEST_P(CanvasPressTest, ReachesTheGameWithPositionAndKeys) {
     const PressCase& c = GetParam();
+    const int scale = boardScale();
     holdOnly(c.held);
-    SendMessageW(canvas(), WM_LBUTTONDOWN, 0, MAKELPARAM(c.x, c.y));
-    EXPECT_EQ(recorded.presses, (std::vector<Press>{{c.x, c.y, c.keys}}));
+    SendMessageW(canvas(), WM_LBUTTONDOWN, 0, MAKELPARAM(c.x * scale, c.y * scale));
+    SendMessageW(canvas(), WM_LBUTTONDOWN, 0, MAKELPARAM(c.x * scale + scale - 1, c.y * scale + scale - 1));
+    EXPECT_EQ(recorded.presses, (std::vector<Press>{{c.x, c.y, c.keys}, {c.x, c.y, c.keys}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

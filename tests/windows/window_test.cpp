@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dpi_scale.h"
 #include "resource.h"
 #include "version.h"
 #include "ui/canvas.h"
@@ -49,17 +50,20 @@ TEST_F(WindowTest, IsACaptionedFixedFrameWithMinimiseButNoMaximise) {
     EXPECT_FALSE(GetWindowLongPtrW(window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// At 200 % the designed size, the screen and so the first place count in canvas pixels too,
+// each two screen pixels wide: the window is centred for twice its designed size.
 TEST_F(WindowTest, IsCreatedHiddenAtItsFirstPlaceAndShownOnceTheClientAreaFits) {
     const Point place = firstPlace(primaryScreenSize());
+    const int scale = boardScale();
     EXPECT_EQ(recorded.createdCalls, 1);
     EXPECT_FALSE(recorded.visibleWhenCreated);
-    EXPECT_EQ(recorded.rectWhenCreated.left, place.x);
-    EXPECT_EQ(recorded.rectWhenCreated.top, place.y);
-    EXPECT_EQ(recorded.rectWhenCreated.right - recorded.rectWhenCreated.left, DesignedOuterSize.width);
-    EXPECT_EQ(recorded.rectWhenCreated.bottom - recorded.rectWhenCreated.top, DesignedOuterSize.height);
+    EXPECT_EQ(recorded.rectWhenCreated.left, place.x * scale);
+    EXPECT_EQ(recorded.rectWhenCreated.top, place.y * scale);
+    EXPECT_EQ(recorded.rectWhenCreated.right - recorded.rectWhenCreated.left, DesignedOuterSize.width * scale);
+    EXPECT_EQ(recorded.rectWhenCreated.bottom - recorded.rectWhenCreated.top, DesignedOuterSize.height * scale);
 
-    EXPECT_EQ(recorded.rectWhenFitted.left, place.x) << "the correction keeps the top-left corner";
-    EXPECT_EQ(recorded.rectWhenFitted.top, place.y);
+    EXPECT_EQ(recorded.rectWhenFitted.left, place.x * scale) << "the correction keeps the top-left corner";
+    EXPECT_EQ(recorded.rectWhenFitted.top, place.y * scale);
 
     // Shown, a window manager may move the window; its size stays.
     RECT client{};
@@ -67,11 +71,13 @@ TEST_F(WindowTest, IsCreatedHiddenAtItsFirstPlaceAndShownOnceTheClientAreaFits) 
     EXPECT_TRUE(IsWindowVisible(window()));
     EXPECT_FALSE(IsIconic(window()));
     EXPECT_FALSE(IsZoomed(window()));
-    EXPECT_EQ(client.right, CanvasWidth);
-    EXPECT_EQ(client.bottom, CanvasHeight);
+    EXPECT_EQ(client.right, CanvasWidth * scale);
+    EXPECT_EQ(client.bottom, CanvasHeight * scale);
 }
 
-TEST_F(WindowTest, OuterAndClientSizesAreWhatWindowsMeasures) {
+// The program's sizes count the client area in canvas pixels and the frame around it in
+// screen pixels; at 100 % both are what Windows measures.
+TEST_F(WindowTest, OuterAndClientSizesCountTheClientAreaInCanvasPixels) {
     // Hidden, the window is the program's alone: no window manager moves it meanwhile.
     ShowWindow(window(), SW_HIDE);
     RECT before{};
@@ -81,14 +87,18 @@ TEST_F(WindowTest, OuterAndClientSizesAreWhatWindowsMeasures) {
     RECT client{};
     GetWindowRect(window(), &outer);
     GetClientRect(window(), &client);
+    const int scale = boardScale();
+    const Size frame{outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
     EXPECT_EQ(outer.left, before.left) << "the top-left corner stays";
     EXPECT_EQ(outer.top, before.top);
+    EXPECT_EQ(client.right, (600 - frame.width) * scale);
+    EXPECT_EQ(client.bottom, (500 - frame.height) * scale);
     EXPECT_EQ(mainWindowOuterSize().width, 600);
     EXPECT_EQ(mainWindowOuterSize().height, 500);
-    EXPECT_EQ(mainWindowClientSize().width, client.right);
-    EXPECT_EQ(mainWindowClientSize().height, client.bottom);
-    EXPECT_EQ(primaryScreenSize().width, GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(primaryScreenSize().height, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(mainWindowClientSize().width, client.right / scale);
+    EXPECT_EQ(mainWindowClientSize().height, client.bottom / scale);
+    EXPECT_EQ(primaryScreenSize().width, GetSystemMetrics(SM_CXSCREEN) / scale);
+    EXPECT_EQ(primaryScreenSize().height, GetSystemMetrics(SM_CYSCREEN) / scale);
 }
 
 TEST_F(WindowTest, CarriesTheProgramIconInBothSizes) {
@@ -114,12 +124,16 @@ TEST_F(WindowTest, CarriesTheProgramIconInBothSizes) {
 }
 
 // The same resource objects go into quenmar.exe and into this test program.
-TEST(ResourcesTest, AskForCommonControlsSixAndNameTheProgramAndItsVersion) {
+TEST(ResourcesTest, AskForCommonControlsSixAndPerMonitorDpiAndNameTheProgramAndItsVersion) {
     HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_MANIFEST);
     ASSERT_NE(manifest, nullptr);
     const std::string manifestText(static_cast<const char*>(LockResource(LoadResource(nullptr, manifest))),
                                    SizeofResource(nullptr, manifest));
     EXPECT_NE(manifestText.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    // Aware of each monitor's DPI wherever Windows offers it. Wine makes every program so
+    // whatever its manifest says, so only the manifest itself shows what Windows will do.
+    EXPECT_NE(manifestText.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifestText.find(">true/pm</dpiAware>"), std::string::npos);
 
     HRSRC version = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
     ASSERT_NE(version, nullptr);

@@ -1,11 +1,12 @@
-// BoardCanvas on Win32: paints from the backing image, reports left-button presses, and
-// stays out of the keyboard's way.
+// BoardCanvas on Win32: paints from the backing image, enlarged by the board's whole scale
+// factor, reports left-button presses in canvas pixels, and stays out of the keyboard's way.
 #include "board_canvas.h"
 
 #include <windowsx.h>
 
 #include <cstdint>
 
+#include "dpi_scale.h"
 #include "resource.h"
 #include "ui/canvas.h"
 
@@ -24,6 +25,7 @@ struct ScreenImage {
 constexpr int ScreenImageStride = (CanvasRowBytes + 3) / 4 * 4;
 
 HWND canvas = nullptr;
+Size canvasSize{};  // in canvas pixels
 ScreenImage screenImage;
 void (*pressHandler)(int x, int y, int keys) = nullptr;
 
@@ -80,12 +82,21 @@ LRESULT onCreate(HWND window) { return makeScreenImage(window) ? 0 : -1; }
 void onPaint(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
+    const int scale = boardScale();
+    // The canvas pixels whose blocks the region to paint touches.
+    const RECT touched{paint.rcPaint.left / scale, paint.rcPaint.top / scale, (paint.rcPaint.right + scale - 1) / scale,
+                       (paint.rcPaint.bottom + scale - 1) / scale};
     const RECT image{0, 0, CanvasWidth, CanvasHeight};
     RECT area;
-    if (dc != nullptr && screenImage.bits != nullptr && IntersectRect(&area, &paint.rcPaint, &image)) {
+    if (dc != nullptr && screenImage.bits != nullptr && IntersectRect(&area, &touched, &image)) {
         copyFromBackingImage(area);
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, screenImage.dc,
-               area.left, area.top, SRCCOPY);
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        // Each pixel repeated, never blended with its neighbours: the sprites stay sharp and
+        // every colour exact (the press filter reads the backing image, the player the screen).
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, area.left * scale, area.top * scale, width * scale, height * scale, screenImage.dc, area.left,
+                   area.top, width, height, SRCCOPY);
     }
     EndPaint(window, &paint);
 }
@@ -95,7 +106,9 @@ bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 void onLeftButtonDown(LPARAM position) {
     // The key state as it was when this press happened, not as it is now.
     const int keys = (keyHeld(VK_CONTROL) ? 1 : 0) + (keyHeld(VK_SHIFT) ? 2 : 0) + (keyHeld(VK_MENU) ? 4 : 0);
-    if (pressHandler != nullptr) pressHandler(GET_X_LPARAM(position), GET_Y_LPARAM(position), keys);
+    if (pressHandler != nullptr) {
+        pressHandler(toCanvasPixels(GET_X_LPARAM(position)), toCanvasPixels(GET_Y_LPARAM(position)), keys);
+    }
 }
 
 void onDestroy() {
@@ -151,10 +164,21 @@ bool registerBoardCanvasClass() {
 
 HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys)) {
     pressHandler = onPress;
-    canvas = CreateWindowExW(0, CanvasClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width, size.height,
-                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BOARD_CANVAS)),
+    canvasSize = size;
+    const int scale = boardScale();
+    canvas = CreateWindowExW(0, CanvasClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width * scale,
+                             size.height * scale, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BOARD_CANVAS)),
                              GetModuleHandleW(nullptr), nullptr);
     return canvas;
+}
+
+void fitBoardCanvasToScale() {
+    if (canvas == nullptr) return;
+    const int scale = boardScale();
+    SetWindowPos(canvas, nullptr, 0, 0, canvasSize.width * scale, canvasSize.height * scale,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(canvas, nullptr, FALSE);
 }
 
 HWND boardCanvasWindow() { return canvas; }
@@ -162,6 +186,7 @@ HWND boardCanvasWindow() { return canvas; }
 void repaintCanvas(Rect area) {
     // InvalidateRect with no window would invalidate every window on the desktop.
     if (canvas == nullptr) return;
-    const RECT changed{area.x, area.y, area.x + area.width, area.y + area.height};
+    const int scale = boardScale();
+    const RECT changed{area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
     InvalidateRect(canvas, &changed, FALSE);
 }

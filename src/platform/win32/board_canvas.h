@@ -8,9 +8,14 @@
 // Registers the canvas's window class; later calls do nothing. False if it cannot be had.
 bool registerBoardCanvasClass();
 
-// Makes the canvas at (0, 0) of `parent`'s client area, visible, `size` pixels, reporting
-// left-button presses to `onPress`. No window (nullptr) if it cannot be made.
+// Makes the canvas at (0, 0) of `parent`'s client area, visible, `size` canvas pixels shown
+// at the board's scale, reporting left-button presses to `onPress` in canvas pixels. No
+// window (nullptr) if it cannot be made.
 HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys));
+
+// Resizes the canvas to its size at the board's scale, which has just changed, and shows it
+// anew.
+void fitBoardCanvasToScale();
 
 // The canvas while it exists, else nullptr.
 HWND boardCanvasWindow();

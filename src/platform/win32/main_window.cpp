@@ -1,9 +1,17 @@
 // MainWindow on Win32: window class and procedure, menu bar, creation, sizes, message loop.
+//
+// On a high-DPI screen the board is shown enlarged by a whole factor (dpi_scale.h), and the
+// sizes this front end reports to the program and takes from it are in canvas pixels: the
+// client area counts canvas pixels, the frame around it (borders, title bar, menu bar) is
+// taken as the system draws it. So the program's own size correction gives a client area of
+// exactly the canvas at any scale, and the screen size it centres the window on is in the
+// same units as the window's designed size.
 #include "main_window.h"
 
 #include <string>
 
 #include "board_canvas.h"
+#include "dpi_scale.h"
 #include "exit_routines.h"
 #include "platform/toolkit.h"
 #include "resource.h"
@@ -20,9 +28,12 @@ constexpr DWORD MainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_M
 HWND mainWindow = nullptr;
 WindowDescription description{};
 
+// Not shared (LR_SHARED): Wine hands a shared icon out again whatever size is asked for next
+// (Windows documents LR_SHARED for the standard sizes only), so at 200 % the small icon came
+// out at the large icon's size. The window class keeps both for the life of the process.
 HICON loadProgramIcon(int sizeMetricX, int sizeMetricY) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_QUENMAR), IMAGE_ICON,
-                                         GetSystemMetrics(sizeMetricX), GetSystemMetrics(sizeMetricY), LR_SHARED));
+                                         GetSystemMetrics(sizeMetricX), GetSystemMetrics(sizeMetricY), 0));
 }
 
 // ---- Menu bar -----------------------------------------------------------------------------
@@ -51,6 +62,8 @@ void onMenuItem(int itemId) {
 
 LRESULT onCreate(HWND window) {
     mainWindow = window;
+    // The DPI of the monitor the window has actually landed on.
+    setBoardScale(scaleForDpi(dpiOfWindow(window)));
     // The canvas is made inside the still hidden window, so that it is there for onCreated.
     return createBoardCanvas(window, description.canvasSize, description.onCanvasPress) != nullptr ? 0 : -1;
 }
@@ -70,6 +83,19 @@ bool onKeyDown(HWND window, WPARAM key) {
     return true;
 }
 
+// The window has moved to a monitor with another DPI, or the DPI setting has changed: the board
+// takes the new whole factor, and the window the place the system suggests, with its client
+// area corrected to exactly the enlarged canvas (the suggested size is the old one scaled
+// smoothly, frame, menu bar and all).
+void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    setBoardScale(scaleForDpi(LOWORD(wParam)));
+    const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    fitBoardCanvasToScale();
+    fitClientArea();
+}
+
 void onDestroy() {
     mainWindow = nullptr;
     // The program's only window is gone: the message loop ends with status 0.
@@ -86,6 +112,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_KEYDOWN:
             if (onKeyDown(window, wParam)) return 0;
             break;
+        case WM_DPICHANGED:
+            onDpiChanged(window, wParam, lParam);
+            return 0;
         case WM_CLOSE:
             // Never refused and never asks: whatever the game's state, the window goes.
             DestroyWindow(window);
@@ -128,13 +157,16 @@ void initialiseToolkit() {
 void createMainWindow(const WindowDescription& windowDescription) {
     description = windowDescription;
     registerWindowClasses();
+    // Placed and sized at the primary monitor's scale, the monitor it is centred on.
+    const int scale = scaleForDpi(dpiOfPrimaryMonitor());
+    setBoardScale(scale);
     const Point place = firstPlace(primaryScreenSize());
     HMENU menuBar = buildMenuBar();
     // Created hidden (no WS_VISIBLE): the size is corrected before anybody sees it.
     HWND window = CreateWindowExW(0, MainWindowClassName, wideFromGbk(description.caption).c_str(), MainWindowStyle,
-                                  place.x, place.y, description.designedOuterSize.width,
-                                  description.designedOuterSize.height, nullptr, menuBar, GetModuleHandleW(nullptr),
-                                  nullptr);
+                                  place.x * scale, place.y * scale, description.designedOuterSize.width * scale,
+                                  description.designedOuterSize.height * scale, nullptr, menuBar,
+                                  GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         const DWORD error = GetLastError();
         if (menuBar != nullptr) DestroyMenu(menuBar);
@@ -155,22 +187,50 @@ int runMessageLoop() {
     return 0;
 }
 
+namespace {
+
+// The window's outer and client sizes in screen pixels; false while there is no window.
+bool measureMainWindow(Size& outer, Size& client) {
+    RECT outerRect{};
+    RECT clientRect{};
+    if (mainWindow == nullptr || !GetWindowRect(mainWindow, &outerRect) || !GetClientRect(mainWindow, &clientRect)) {
+        return false;
+    }
+    outer = {outerRect.right - outerRect.left, outerRect.bottom - outerRect.top};
+    client = {clientRect.right - clientRect.left, clientRect.bottom - clientRect.top};
+    return true;
+}
+
+}  // namespace
+
 Size mainWindowOuterSize() {
-    RECT outer{};
-    if (mainWindow == nullptr || !GetWindowRect(mainWindow, &outer)) return {};
-    return {outer.right - outer.left, outer.bottom - outer.top};
+    Size outer;
+    Size client;
+    if (!measureMainWindow(outer, client)) return {};
+    const int scale = boardScale();
+    return {outer.width - client.width + client.width / scale, outer.height - client.height + client.height / scale};
 }
 
 Size mainWindowClientSize() {
-    RECT client{};
-    if (mainWindow == nullptr || !GetClientRect(mainWindow, &client)) return {};
-    return {client.right - client.left, client.bottom - client.top};
+    Size outer;
+    Size client;
+    if (!measureMainWindow(outer, client)) return {};
+    return {client.width / boardScale(), client.height / boardScale()};
 }
 
 void setMainWindowOuterSize(Size size) {
-    if (mainWindow == nullptr) return;
-    SetWindowPos(mainWindow, nullptr, 0, 0, size.width, size.height,
+    Size outer;
+    Size client;
+    if (!measureMainWindow(outer, client)) return;
+    // The frame as it is now, the client area enlarged: the inverse of mainWindowOuterSize.
+    const Size frame{outer.width - client.width, outer.height - client.height};
+    const int scale = boardScale();
+    SetWindowPos(mainWindow, nullptr, 0, 0, frame.width + (size.width - frame.width) * scale,
+                 frame.height + (size.height - frame.height) * scale,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
 }
 
-Size primaryScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size primaryScreenSize() {
+    const int scale = scaleForDpi(dpiOfPrimaryMonitor());
+    return {GetSystemMetrics(SM_CXSCREEN) / scale, GetSystemMetrics(SM_CYSCREEN) / scale};
+}

@@ -1,0 +1,70 @@
+// The board's whole scale factor, and the DPI of the screen it is shown on.
+#include "dpi_scale.h"
+
+namespace {
+
+constexpr UINT StandardDpi = 96;
+
+int currentScale = 1;
+
+// The per-monitor DPI functions are looked up at run time: linked directly, they would keep
+// the program from starting on Windows versions that lack them (GetDpiForWindow came with
+// Windows 10 1607, GetDpiForMonitor with 8.1).
+template <typename Function>
+Function lookUp(HMODULE module, const char* name) {
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+HMODULE shellScaling() {
+    // Only from the system folder: never a shcore.dll that happens to lie beside the program.
+    // (Windows 7 has no shcore.dll, and without its 2011 loader update not even the flag:
+    // either way nothing loads, and the system's DPI serves.)
+    static HMODULE module = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module;
+}
+
+UINT systemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : StandardDpi;
+}
+
+UINT dpiOfMonitor(HMONITOR monitor) {
+    using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto getDpiForMonitor = lookUp<GetDpiForMonitorFunction>(shellScaling(), "GetDpiForMonitor");
+    constexpr int EffectiveDpi = 0;  // MDT_EFFECTIVE_DPI: what the user's scaling setting asks for
+    UINT x = 0;
+    UINT y = 0;
+    if (getDpiForMonitor != nullptr && monitor != nullptr && SUCCEEDED(getDpiForMonitor(monitor, EffectiveDpi, &x, &y)) &&
+        x > 0) {
+        return x;
+    }
+    return systemDpi();
+}
+
+}  // namespace
+
+int scaleForDpi(UINT dpi) {
+    const int scale = static_cast<int>(dpi / StandardDpi);
+    return scale > 1 ? scale : 1;
+}
+
+UINT dpiOfWindow(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow =
+        lookUp<GetDpiForWindowFunction>(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    if (getDpiForWindow != nullptr && window != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi > 0) return dpi;
+    }
+    return dpiOfMonitor(window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr);
+}
+
+UINT dpiOfPrimaryMonitor() { return dpiOfMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
+
+int boardScale() { return currentScale; }
+
+void setBoardScale(int scale) { currentScale = scale > 1 ? scale : 1; }
+
+int toCanvasPixels(int screenPixels) { return screenPixels / currentScale; }
