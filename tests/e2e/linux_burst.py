@@ -12,12 +12,10 @@ import os
 import random
 import re
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
-from x11_session import (GAME_OVER, Display, Failure, cells_of, check, load_board, missing_tools,
-                         run_scenarios, wait_for)
+from x11_session import GAME_OVER, Failure, cells_of, check, run_main, wait_for
 
 # ---- The rules, to know what the board must show ----------------------------------------
 
@@ -608,24 +606,17 @@ def main():
     parser.add_argument("--events", type=int, default=1000, help="presses and menu commands in the burst")
     args = parser.parse_args()
 
-    missing = missing_tools()
-    if missing:
-        print("missing tools: " + " ".join(missing) + " (scripts/install-deps installs them)")
-        return 1
-    board = load_board(args.reference)
-    check_geometry(board)
-    check_spots(board)
-    work_dir = args.work_dir or tempfile.mkdtemp(prefix="quenmar-burst-")
-    os.makedirs(work_dir, exist_ok=True)
+    def scenarios_for(board):
+        check_geometry(board)
+        check_spots(board)
+        scenarios = [("closed by %s, %s" % (how, phase),
+                      lambda program, phase=phase, how=how: close_case(program, board, phase, how))
+                     for phase, how in CLOSE_CASES]
+        scenarios.append(("a burst of %d presses and menu commands, seed %d" % (args.events, args.seed),
+                          lambda program: Burst(program, board, args.seed, args.events).run()))
+        return scenarios
 
-    scenarios = [("closed by %s, %s" % (how, phase),
-                  lambda program, phase=phase, how=how: close_case(program, board, phase, how))
-                 for phase, how in CLOSE_CASES]
-    scenarios.append(("a burst of %d presses and menu commands, seed %d" % (args.events, args.seed),
-                      lambda program: Burst(program, board, args.seed, args.events).run()))
-    with Display(work_dir) as display:
-        failures = run_scenarios(display, args.program, scenarios)
-    return 1 if failures else 0
+    return run_main(args, "quenmar-burst-", scenarios_for)
 
 
 if __name__ == "__main__":

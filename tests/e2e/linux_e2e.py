@@ -7,16 +7,13 @@ say.
 """
 
 import argparse
-import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
-from x11_session import (DESIGNED, SCREEN, Display, cells_of, check, load_board, missing_tools,
-                         move_boxes_off_the_board, outcome_boxes, run_scenarios, settled_board,
-                         start_game_with_keys, wait_for)
+from x11_session import (DESIGNED, SCREEN, cells_of, check, move_boxes_off_the_board, outcome_boxes, run_main,
+                         settled_board, start_game_with_keys, wait_for)
 
 # ---- Scenarios --------------------------------------------------------------------------
 
@@ -195,24 +192,13 @@ def main():
     parser.add_argument("--screenshot", default=None, help="save a game in progress here (PNG)")
     args = parser.parse_args()
 
-    missing = missing_tools()
-    if missing:
-        print("missing tools: " + " ".join(missing) + " (scripts/install-deps installs them)")
-        return 1
-
-    board = load_board(args.reference)
-    work_dir = args.work_dir or tempfile.mkdtemp(prefix="quenmar-e2e-")
-    os.makedirs(work_dir, exist_ok=True)
-    scenarios = [
+    return run_main(args, "quenmar-e2e-", lambda board: [
         ("a whole game, closed while the outcome box is open",
          lambda program: play_a_game(program, board, args.screenshot)),
         ("Escape with modifiers, the About box, Escape", lambda program: keys_and_about(program, board)),
         ("a press that activates the window, then Alt+F4 in the middle of a game",
          lambda program: click_through_and_alt_f4(program, board)),
-    ]
-    with Display(work_dir) as display:
-        failures = run_scenarios(display, args.program, scenarios)
-    return 1 if failures else 0
+    ])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -27,6 +27,8 @@ import subprocess
 import sys
 import time
 
+from x11_session import ppm_header  # the Linux tests' PPM reading, in this folder
+
 # ---- The board, as the rules define it -----------------------------------------------------
 
 SIDE = 11
@@ -128,18 +130,10 @@ class Picture:
 
 
 def read_ppm(raw):
-    fields, at = [], 0
-    while len(fields) < 4:
-        while raw[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not raw[end:end + 1].isspace():
-            end += 1
-        fields.append(raw[at:end])
-        at = end
+    fields, at = ppm_header(raw)
     assert fields[0] == b"P6" and fields[3] == b"255", "not an 8-bit PPM"
     width, height = int(fields[1]), int(fields[2])
-    return Picture(width, height, raw[at + 1:at + 1 + width * height * 3])
+    return Picture(width, height, raw[at:at + width * height * 3])
 
 
 def load_sprite(path):
@@ -222,7 +216,7 @@ def screen_area(x, y, width, height):
             _screen_reader = XConnection(os.environ["DISPLAY"])
             if not _screen_reader.true_colour:
                 _screen_reader = False
-        except Exception:  # no such module, or no such screen: ImageMagick will do
+        except Exception:  # no such screen: ImageMagick will do
             _screen_reader = False
     if _screen_reader:
         return Picture(width, height, _screen_reader.pixels(x, y, width, height))
@@ -560,11 +554,33 @@ def scenario_play_to_the_end(session):
         raise Failure("a press after the end of the game changed the board")
 
     xdotool("windowactivate", "--sync", session.window, check=False)
-    session.keys("Escape")
+    end_with(session, "Escape", "Escape")
+    print("Escape: the program ended with status 0")
+
+
+def end_with(session, keys, how):
+    """Presses keys; the program must end with status 0 (`how` names the keys in the failure)."""
+    session.keys(keys)
     status = session.exit_status()
     if status != 0:
-        raise Failure(f"Escape ended the program with status {status}, not 0")
-    print("Escape: the program ended with status 0")
+        raise Failure(f"{how} ended the program with status {status}, not 0")
+
+
+def run_scenario(session, scenario, shot):
+    """Runs scenario(session), then stops the program. On a failure prints it and saves the
+    screen as `shot`; returns whether the scenario passed."""
+    try:
+        scenario(session)
+        return True
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        try:
+            session.shot(shot)
+        except subprocess.CalledProcessError:
+            pass
+        return False
+    finally:
+        session.stop()
 
 
 def scenario_escape_while_about_box_open(session):
@@ -578,10 +594,7 @@ def scenario_escape_while_about_box_open(session):
     session.shot("about-box")
     xdotool("windowactivate", "--sync", session.window, check=False)
     wait_for("the main window to take the focus", lambda: xdotool("getactivewindow", check=False) == session.window)
-    session.keys("Escape")
-    status = session.exit_status()
-    if status != 0:
-        raise Failure(f"Escape with the About box open ended the program with status {status}, not 0")
+    end_with(session, "Escape", "Escape with the About box open")
     if about in windows_named("Quenmar游戏"):
         raise Failure("the About box outlived the program")
     print("Escape with the About box open: the program ended with status 0")
@@ -590,10 +603,7 @@ def scenario_escape_while_about_box_open(session):
 def scenario_alt_f4_during_a_game(session):
     session.start()
     start_game(session)
-    session.keys("alt+F4")
-    status = session.exit_status()
-    if status != 0:
-        raise Failure(f"Alt+F4 ended the program with status {status}, not 0")
+    end_with(session, "alt+F4", "Alt+F4")
     print("Alt+F4 in a game: the program ended with status 0")
 
 
@@ -617,17 +627,8 @@ def main():
     for scenario in (scenario_play_to_the_end, scenario_escape_while_about_box_open, scenario_alt_f4_during_a_game):
         session = Session(options)
         print(f"--- {scenario.__name__}")
-        try:
-            scenario(session)
-        except Failure as failure:
+        if not run_scenario(session, scenario, f"{scenario.__name__}-failed"):
             failures += 1
-            print(f"FAILED: {failure}")
-            try:
-                session.shot(f"{scenario.__name__}-failed")
-            except subprocess.CalledProcessError:
-                pass
-        finally:
-            session.stop()
     sys.exit(1 if failures else 0)
 
 

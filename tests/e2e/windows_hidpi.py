@@ -20,8 +20,8 @@ import subprocess
 import sys
 import time
 
-from windows_e2e import (GREY, SPRITE, Failure, Session, cat_plan, cell_origin, is_border, start_game, wait_for,
-                         xdotool)
+from windows_e2e import (GREY, SPRITE, Failure, Session, cat_plan, cell_origin, end_with, is_border, run_scenario,
+                         start_game, wait_for, xdotool)
 
 SCALE = 2
 
@@ -106,10 +106,7 @@ def scenario(session, keep_shot):
                        check=True)
         print(f"the window saved as {keep_shot}")
 
-    session.keys("Escape")
-    status = session.exit_status()
-    if status != 0:
-        raise Failure(f"Escape ended the program with status {status}, not 0")
+    end_with(session, "Escape", "Escape")
     print("Escape: the program ended with status 0")
 
 
@@ -134,17 +131,8 @@ def main():
         sys.exit("no DISPLAY: run me through tests/e2e/windows_xsession")
 
     session = Session(options, scale=SCALE)
-    try:
-        scenario(session, options.keep_shot)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        try:
-            session.shot("hidpi-failed")
-        except subprocess.CalledProcessError:
-            pass
+    if not run_scenario(session, lambda started: scenario(started, options.keep_shot), "hidpi-failed"):
         sys.exit(1)
-    finally:
-        session.stop()
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 
 import linux_burst
-from x11_session import Board, Display, Failure, check, wait_for
+from x11_session import Board, Display, Failure, ProgramProcess, check, wait_for
 
 CELLS = range(1, 122)
 
@@ -60,8 +60,10 @@ FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|assert
                          re.IGNORECASE)
 
 
-class WineProgram:
+class WineProgram(ProgramProcess):
     """quenmar.exe run through scripts/wine-run, with what x11_session.Program offers."""
+
+    exit_timeout = 15  # Wine takes longer to take a program down
 
     def __init__(self, display, wine, exe):
         self.display = display
@@ -84,23 +86,6 @@ class WineProgram:
         values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
         return tuple(int(values[name].strip()) for name in
                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def canvas(self):
-        return self.display.screenshot(self.origin[0], self.origin[1], 544, 440)
-
-    def running(self):
-        return self.process.poll() is None
-
-    def exit_status(self, timeout=15):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program is still running")
-
-    def stop(self):
-        if self.running():
-            self.process.kill()
-            self.process.wait()
 
     def faults(self):
         """Lines on the program's standard error that say it went wrong."""

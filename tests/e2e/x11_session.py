@@ -16,6 +16,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 
 SCREEN = (1024, 768)
@@ -245,7 +246,9 @@ class XConnection:
         self.socket.close()
 
 
-def parse_ppm(data, width, height):
+def ppm_header(data):
+    """A binary PPM's four header fields (magic, width, height, maximum) as bytes, and where
+    its pixels start: one whitespace byte after the last field."""
     fields = []
     position = 0
     while len(fields) < 4:
@@ -255,7 +258,11 @@ def parse_ppm(data, width, height):
         while not data[position:position + 1].isspace():
             position += 1
         fields.append(data[start:position])
-    position += 1
+    return fields, position + 1
+
+
+def parse_ppm(data, width, height):
+    fields, position = ppm_header(data)
     check(fields[0] == b"P6" and int(fields[1]) == width and int(fields[2]) == height and int(fields[3]) == 255,
           "unexpected screenshot header %r" % fields)
     pixels = data[position:position + width * height * 3]
@@ -369,7 +376,31 @@ def cells_of(kinds, kind):
 
 # ---- One run of the program ---------------------------------------------------------------
 
-class Program:
+class ProgramProcess:
+    """What the tests ask of a running program, whatever started it: `process` (a Popen),
+    `display`, and `origin`, the canvas's top left on the screen."""
+
+    exit_timeout = 10  # seconds exit_status waits for the program to end
+
+    def canvas(self):
+        return self.display.screenshot(self.origin[0], self.origin[1], 544, 440)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def exit_status(self, timeout=None):
+        try:
+            return self.process.wait(timeout=self.exit_timeout if timeout is None else timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program is still running")
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+
+class Program(ProgramProcess):
     def __init__(self, display, path):
         self.display = display
         self.process = subprocess.Popen([path], env=display.env, stdin=subprocess.DEVNULL,
@@ -393,29 +424,12 @@ class Program:
         line = self.display.tool("xprop", "-id", self.window, "_NET_FRAME_EXTENTS")
         return [int(value) for value in line.split("=", 1)[1].split(",")]
 
-    def canvas(self):
-        return self.display.screenshot(self.origin[0], self.origin[1], 544, 440)
-
     def key(self, *keys):
         self.display.tool("xdotool", "key", "--clearmodifiers", *keys)
 
     def click(self, pixel, repeat=1):
         self.display.tool("xdotool", "mousemove", "--sync", str(self.origin[0] + pixel[0]),
                           str(self.origin[1] + pixel[1]), "click", "--repeat", str(repeat), "--delay", "60", "1")
-
-    def running(self):
-        return self.process.poll() is None
-
-    def exit_status(self, timeout=10):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program is still running")
-
-    def stop(self):
-        if self.running():
-            self.process.kill()
-            self.process.wait()
 
 
 # What on the program's standard error means something went wrong: its own fatal error, Qt's
@@ -473,6 +487,23 @@ def run_scenarios(display, path, scenarios):
                 os.replace(os.path.join(display.work_dir, "failure.png"), picture)
             print("FAIL  %s: %s (the screen then: %s)" % (name, failure, picture), flush=True)
     return failures
+
+
+def run_main(args, temp_prefix, scenarios_for):
+    """What a test script's main does: checks the tools, loads the board, makes the
+    scenarios with scenarios_for(board), and runs them on a fresh display in args.work_dir
+    (a new temporary folder named temp_prefix... if none). Returns the exit status."""
+    missing = missing_tools()
+    if missing:
+        print("missing tools: " + " ".join(missing) + " (scripts/install-deps installs them)")
+        return 1
+    board = load_board(args.reference)
+    scenarios = scenarios_for(board)
+    work_dir = args.work_dir or tempfile.mkdtemp(prefix=temp_prefix)
+    os.makedirs(work_dir, exist_ok=True)
+    with Display(work_dir) as display:
+        failures = run_scenarios(display, args.program, scenarios)
+    return 1 if failures else 0
 
 
 # ---- Reading and starting games ---------------------------------------------------------
