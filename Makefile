@@ -25,11 +25,12 @@ test: test-core test-sanitize test-qt test-windows test-fuzz test-package
 test-core: build
 	ctest --preset dev -j $(JOBS) -L unit
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests, and the Qt window's, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: $(DEPS_STAMP)
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS) -L unit
+	ctest --preset sanitize -j $(JOBS) -L '^(unit|qt)$$'
+
 
 # The Qt window: integration tests on the offscreen platform, end-to-end in Xvfb.
 test-qt: build
