@@ -27,7 +27,8 @@ import subprocess
 import sys
 import time
 
-from x11_session import ppm_header  # the Linux tests' PPM reading, in this folder
+import x11_session
+from x11_session import Failure, ppm_header  # shared with the Linux tests, in this folder
 
 # ---- The board, as the rules define it -----------------------------------------------------
 
@@ -170,9 +171,6 @@ class Canvas(Picture):
 
 # ---- The X session -------------------------------------------------------------------------
 
-class Failure(Exception):
-    pass
-
 
 def xdotool(*args, check=True):
     done = subprocess.run(["xdotool", *args], capture_output=True, text=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
@@ -187,14 +185,8 @@ def windows_named(pattern):
 
 
 def wait_for(what, condition, timeout=15.0, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(interval)
+    # Wine is slower to show things than Qt: longer defaults than the Linux tests'.
+    return x11_session.wait_for(what, condition, timeout, interval)
 
 
 def screenshot():
