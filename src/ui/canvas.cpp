@@ -4,10 +4,13 @@
 #include <array>
 
 namespace {
-std::array<std::uint8_t, CanvasRowBytes * CanvasHeight> pixels = [] {
-    std::array<std::uint8_t, CanvasRowBytes * CanvasHeight> grey{};
-    grey.fill(128);
-    return grey;
+// Made as zeros and painted grey as the program starts. A grey initialiser would be folded
+// into 700 KB of constant data, which a WebAssembly module carries in its file (it has no
+// zero-filled section), while zeros cost nothing in any program file.
+std::array<std::uint8_t, CanvasRowBytes * CanvasHeight> pixels;
+[[maybe_unused]] const bool paintedGrey = [] {
+    pixels.fill(128);
+    return true;
 }();
 
 bool onCanvas(int x, int y) { return x >= 0 && x < CanvasWidth && y >= 0 && y < CanvasHeight; }
