@@ -1,0 +1,44 @@
+// The boxes: the outcome message, the About box and the fatal error box, each a modal
+// dialog of the page that the program waits for through Asyncify.
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/exit_routines.h"
+#include "platform/toolkit.h"
+#include "text.h"
+#include "web_toolkit.h"
+
+namespace {
+
+EM_ASYNC_JS(void, showInformationDialog, (const char* text, const char* title), {
+    await Module.page.showInformationBox(UTF8ToString(text), UTF8ToString(title));
+});
+
+EM_ASYNC_JS(void, showAboutDialog, (const char* name, const char* extra), {
+    await Module.page.showAboutBox(UTF8ToString(name), UTF8ToString(extra));
+});
+
+// Never returns: once the box is closed the page takes the program down.
+EM_ASYNC_JS(void, showFatalErrorDialog, (const char* message, int length), {
+    await Module.page.showFatalErrorBox(UTF8ToString(message, length));
+});
+
+}  // namespace
+
+void showInformationBox(GbkText text, GbkText title) {
+    showInformationDialog(utf8FromGbk(text).c_str(), utf8FromGbk(title).c_str());
+}
+
+void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
+    showAboutDialog(utf8FromGbk(applicationName).c_str(), utf8FromGbk(extraText).c_str());
+}
+
+void showFatalErrorAndExit(std::string_view message) {
+    // Decided first: whatever happens next, no exit routine runs after a fatal fault.
+    abandonExitRoutines();
+    forgetMainWindow();
+    // The message is plain ASCII; it goes over as it stands, with no memory needed for it.
+    showFatalErrorDialog(message.data(), static_cast<int>(message.size()));
+    std::abort();
+}

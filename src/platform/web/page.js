@@ -1,0 +1,588 @@
+// The page around the program: the frame (title bar, menu bar, board canvas), the boxes,
+// closing, and the icon that starts the program again. The program itself is quenmar.js,
+// the game's core and drawing built by Emscripten; it calls in through `page` below and the
+// page calls out through its exported functions (_quenmar_press, _quenmar_menu,
+// _quenmar_close).
+//
+// window.quenmar is what the page keeps of the program for anyone to read: `running`,
+// `exitStatus` (0 after closing, -1 after a fatal fault, null while it runs),
+// `exitRoutinesRun` (how many ran at the last closing), `program` (the running module) and
+// `start()` (what the icon does).
+'use strict';
+
+(() => {
+  const quenmar = {
+    running: false,
+    exitStatus: null,
+    exitRoutinesRun: null,
+    program: null,
+    start,
+  };
+  window.quenmar = quenmar;
+
+  const desktop = document.getElementById('desktop');
+  const launcher = document.getElementById('launcher');
+  const boxes = {
+    information: document.getElementById('information-box'),
+    about: document.getElementById('about-box'),
+    fatal: document.getElementById('fatal-box'),
+  };
+
+  let program = null;  // the running module, between start and the end of the program
+  let frame = null;    // the window's elements while it is up
+  let boxOpen = false; // a box the program waits for: nothing else reaches the game meanwhile
+  let ending = false;  // a fatal fault is being shown: the program is finished
+
+  // ---- Starting and ending the program ------------------------------------------------
+
+  function start() {
+    if (quenmar.running) return;
+    quenmar.running = true;
+    quenmar.exitStatus = null;
+    quenmar.exitRoutinesRun = null;
+    ending = false;
+    boxOpen = false;
+    launcher.hidden = true;
+    // A fresh instance each time: a new program, with its own state and memory. It runs
+    // main() before this returns, and hands itself over in page.createWindow.
+    call(() => {
+      const made = createQuenmar({ page, onAbort: (what) => fault(what) });
+      if (made && made.ready) made.ready.catch((error) => fault(error));
+    });
+  }
+
+  function end(status, exitRoutinesRun) {
+    quenmar.running = false;
+    quenmar.exitStatus = status;
+    quenmar.exitRoutinesRun = exitRoutinesRun;
+    quenmar.program = program = null;
+    closeMenus(false);
+    for (const dialog of Object.values(boxes)) {
+      if (dialog.open) dialog.close();
+    }
+    if (frame) frame.element.remove();
+    frame = null;
+    document.title = 'Quenmar';
+    launcher.hidden = false;
+    launcher.focus();
+    document.dispatchEvent(new CustomEvent('quenmar-exit', { detail: { status } }));
+  }
+
+  function closeProgram() {
+    if (!quenmar.running || boxOpen || ending || !program) return;
+    const ran = call(() => program._quenmar_close());
+    if (quenmar.running && !ending) end(0, ran);
+  }
+
+  // Everything the page calls in the program goes through here: a trap, an abort or an
+  // exception that the program did not handle is a fatal fault, like any other.
+  function call(action) {
+    try {
+      return action();
+    } catch (error) {
+      // main() leaving with the runtime kept alive is not a fault.
+      if (error === 'unwind') return undefined;
+      fault(error);
+      return undefined;
+    }
+  }
+
+  function fault(what) {
+    if (ending || !quenmar.running) return;
+    const text = what instanceof Error ? what.message : String(what);
+    showFatalErrorBox(`The game stopped on an unexpected fault: ${text}`);
+  }
+
+  // ---- The frame ------------------------------------------------------------------------
+
+  // Sizes are those of the unscaled window: the canvas's pixels for the client area, the
+  // page's own (CSS) pixels for the title bar, menu bar and border around it.
+  function createWindow(module, caption, outerWidth, outerHeight, canvasWidth, canvasHeight) {
+    if (frame) throw new Error('the window is already up');
+    quenmar.program = program = module;
+    const element = make('section', { className: 'frame', 'aria-labelledby': 'frame-title' });
+    element.style.visibility = 'hidden';
+
+    const titleBar = make('div', { className: 'title-bar' });
+    titleBar.append(make('img', { src: 'quenmar-16.png', alt: '', width: 16, height: 16 }));
+    const title = make('h1', { id: 'frame-title' });
+    title.textContent = caption;
+    const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭', tabIndex: -1 });
+    close.textContent = '\u2715';
+    close.addEventListener('click', closeProgram);
+    titleBar.append(title, close);
+
+    const menuBar = make('div', { className: 'menu-bar', role: 'menubar', 'aria-label': '菜单栏' });
+    const client = make('div', { className: 'client' });
+    const canvas = make('canvas', { width: canvasWidth, height: canvasHeight, role: 'img', 'aria-label': '画板1' });
+    canvas.addEventListener('pointerdown', rememberPointer);
+    canvas.addEventListener('mousedown', press);
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+    client.append(canvas);
+    element.append(titleBar, menuBar, client);
+    desktop.append(element);
+    document.title = caption;
+
+    frame = {
+      element, menuBar, client, canvas,
+      context: canvas.getContext('2d', { alpha: false }),
+      menus: [],
+      outer: { width: outerWidth, height: outerHeight },
+      scale: 1,
+      images: new Map(),
+    };
+    layOut();
+  }
+
+  function showWindow() {
+    if (!frame) return;
+    frame.element.style.visibility = '';
+  }
+
+  // The border, title bar and menu bar as laid out; the rest of the outer size is the client
+  // area, shown `scale` page pixels for each of its pixels.
+  function chrome() {
+    return {
+      width: frame.element.offsetWidth - frame.client.offsetWidth,
+      height: frame.element.offsetHeight - frame.client.offsetHeight,
+    };
+  }
+
+  function windowSize() {
+    if (!frame) return [0, 0, 0, 0];
+    const around = chrome();
+    return [frame.outer.width, frame.outer.height,
+      Math.max(0, frame.outer.width - around.width), Math.max(0, frame.outer.height - around.height)];
+  }
+
+  function setWindowOuterSize(width, height) {
+    if (!frame) return;
+    frame.outer = { width, height };
+    layOut();
+  }
+
+  // The page is the screen the program has.
+  function screenSize() {
+    return [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  }
+
+  // Each canvas pixel becomes a block of whole device pixels: as many as the screen's
+  // density allows (2 at 200 %, 1 at 100 % and 150 %), fewer when the frame would not fit
+  // the page's width. A page narrower than even one device pixel a pixel (a phone) gets the
+  // frame scaled down to its width, where the blocks cannot be whole.
+  function layOut() {
+    if (!frame) return;
+    const density = window.devicePixelRatio || 1;
+    const room = document.documentElement.clientWidth;
+    const [, , clientWidth, clientHeight] = windowSize();
+    const around = chrome();
+    const needs = (scale) => around.width + clientWidth * scale;
+    let blocks = Math.max(1, Math.floor(density + 1e-6));
+    while (blocks > 1 && needs(blocks / density) > room) blocks -= 1;
+    let scale = blocks / density;
+    if (needs(scale) > room) scale = Math.max(0.05, (room - around.width) / clientWidth);
+    frame.scale = scale;
+    setCssSize(frame.client, clientWidth * scale, clientHeight * scale);
+    setCssSize(frame.canvas, frame.canvas.width * scale, frame.canvas.height * scale);
+  }
+
+  function setCssSize(element, width, height) {
+    element.style.width = `${width}px`;
+    element.style.height = `${height}px`;
+  }
+
+  // The screen's density changes with the browser's zoom and when the window moves to
+  // another screen; the width with every resize.
+  let densityQuery = null;
+  function watchDensity() {
+    if (densityQuery) densityQuery.removeEventListener('change', onDensityChange);
+    densityQuery = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    densityQuery.addEventListener('change', onDensityChange);
+  }
+  function onDensityChange() {
+    watchDensity();
+    layOut();
+  }
+  watchDensity();
+  window.addEventListener('resize', layOut);
+
+  // ---- The canvas ----------------------------------------------------------------------
+
+  // Copies a rectangle of the backing image (RGB rows in the program's memory) to the
+  // canvas, and nothing else of it.
+  function paint(heap, rows, rowBytes, x, y, width, height) {
+    if (!frame) return;
+    const left = Math.max(0, x);
+    const top = Math.max(0, y);
+    const right = Math.min(frame.canvas.width, x + width);
+    const bottom = Math.min(frame.canvas.height, y + height);
+    if (right <= left || bottom <= top) return;
+    const image = imageOfSize(right - left, bottom - top);
+    const data = image.data;
+    let to = 0;
+    for (let row = top; row < bottom; row += 1) {
+      let from = rows + row * rowBytes + left * 3;
+      for (let column = left; column < right; column += 1) {
+        data[to] = heap[from];
+        data[to + 1] = heap[from + 1];
+        data[to + 2] = heap[from + 2];
+        data[to + 3] = 255;
+        to += 4;
+        from += 3;
+      }
+    }
+    frame.context.putImageData(image, left, top);
+  }
+
+  // Most repaints are one cell, 40 x 40: their image is made once.
+  function imageOfSize(width, height) {
+    const key = `${width}x${height}`;
+    let image = frame.images.get(key);
+    if (!image) {
+      image = frame.context.createImageData(width, height);
+      frame.images.set(key, image);
+    }
+    return image;
+  }
+
+  // Chromium gives a mouse press whole page pixels but the pointer event before it the exact
+  // place; on a scaled canvas the difference can be the neighbouring canvas pixel.
+  let lastPointer = null;
+  function rememberPointer(event) {
+    lastPointer = { x: event.clientX, y: event.clientY };
+  }
+
+  // A left press, or a tap. `detail` counts quick presses: the second of a double-click (2,
+  // and 4...) is a double-click and reaches nothing; a third is a press again.
+  function press(event) {
+    event.preventDefault();
+    if (event.button !== 0 || !frame || boxOpen || ending) return;
+    if (event.detail >= 2 && event.detail % 2 === 0) return;
+    let { clientX, clientY } = event;
+    if (lastPointer && Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1) {
+      ({ x: clientX, y: clientY } = lastPointer);
+    }
+    lastPointer = null;
+    const bounds = frame.canvas.getBoundingClientRect();
+    const x = canvasPixel(clientX - bounds.left, bounds.width, frame.canvas.width);
+    const y = canvasPixel(clientY - bounds.top, bounds.height, frame.canvas.height);
+    const keys = (event.ctrlKey ? 1 : 0) + (event.shiftKey ? 2 : 0) + (event.altKey ? 4 : 0);
+    call(() => program._quenmar_press(x, y, keys));
+  }
+
+  // Truncated: a press anywhere on a scaled pixel's block lands on that pixel.
+  function canvasPixel(offset, shownSize, pixels) {
+    return Math.min(pixels - 1, Math.max(0, Math.floor((offset * pixels) / shownSize)));
+  }
+
+  // ---- The menu bar ----------------------------------------------------------------------
+
+  // "游戏(&F)": the text with '&' taken out and the letter after it underlined.
+  function accessText(element, text) {
+    const at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.length) {
+      element.textContent = text;
+      return '';
+    }
+    const letter = make('u');
+    letter.textContent = text[at + 1];
+    element.append(text.slice(0, at), letter, text.slice(at + 2));
+    return text[at + 1].toLowerCase();
+  }
+
+  function addMenu(title, itemTitle, command) {
+    if (!frame) return;
+    const index = frame.menus.length;
+    const entry = make('div', {
+      role: 'menuitem', className: 'menu-title', tabIndex: -1, id: `menu-title-${index}`,
+      'aria-haspopup': 'menu', 'aria-expanded': 'false',
+    });
+    const letter = accessText(entry, title);
+    if (letter) entry.setAttribute('aria-keyshortcuts', `Alt+${letter.toUpperCase()}`);
+    const popup = make('div', {
+      role: 'menu', className: 'menu', tabIndex: -1, id: `menu-${index}`,
+      'aria-labelledby': entry.id,
+    });
+    popup.hidden = true;
+    entry.setAttribute('aria-controls', popup.id);
+    const item = make('div', { role: 'menuitem', className: 'menu-item', tabIndex: -1 });
+    const itemLetter = accessText(item, itemTitle);
+    if (itemLetter) item.setAttribute('aria-keyshortcuts', itemLetter.toUpperCase());
+    popup.append(item);
+    frame.menuBar.append(entry);
+    frame.element.append(popup);
+
+    entry.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      if (event.button !== 0 || boxOpen) return;
+      if (openMenu === index) closeMenus(false);
+      else openMenuAt(index, false);
+    });
+    entry.addEventListener('mouseenter', () => {
+      if (openMenu >= 0 && openMenu !== index) openMenuAt(index, false);
+    });
+    item.addEventListener('mousedown', (event) => event.preventDefault());
+    item.addEventListener('click', () => choose(index));
+    item.addEventListener('mouseenter', () => item.focus());
+    frame.menus.push({ entry, popup, item, letter, itemLetter, command });
+  }
+
+  let openMenu = -1;
+
+  function menuBarActive() {
+    return !!frame && frame.menus.some((menu) => menu.entry === document.activeElement);
+  }
+
+  // Opened from the keyboard, the menu's item is highlighted at once; from the mouse, only
+  // once the pointer or an arrow key reaches it.
+  function openMenuAt(index, fromKeyboard) {
+    closeMenus(false);
+    const menu = frame.menus[index];
+    openMenu = index;
+    menu.entry.setAttribute('aria-expanded', 'true');
+    menu.entry.classList.add('open');
+    const place = menu.entry.getBoundingClientRect();
+    const inside = frame.element.getBoundingClientRect();
+    menu.popup.style.left = `${place.left - inside.left - frame.element.clientLeft}px`;
+    menu.popup.style.top = `${place.bottom - inside.top - frame.element.clientTop}px`;
+    menu.popup.hidden = false;
+    (fromKeyboard ? menu.item : menu.popup).focus();
+  }
+
+  // Closes the open menu; the menu bar keeps the keyboard when asked to.
+  function closeMenus(keepMenuBar) {
+    if (!frame) return;
+    const was = openMenu;
+    openMenu = -1;
+    for (const menu of frame.menus) {
+      menu.popup.hidden = true;
+      menu.entry.setAttribute('aria-expanded', 'false');
+      menu.entry.classList.remove('open');
+    }
+    if (keepMenuBar && was >= 0) frame.menus[was].entry.focus();
+    else if (frame.element.contains(document.activeElement)) document.activeElement.blur();
+  }
+
+  // The item's command runs once its menu has closed, as an event of its own.
+  function choose(index) {
+    const { command } = frame.menus[index];
+    closeMenus(false);
+    setTimeout(() => {
+      if (frame && !boxOpen && !ending) call(() => program._quenmar_menu(command));
+    });
+  }
+
+  // A press outside an open menu closes it and goes no further, as on the desktop.
+  document.addEventListener('mousedown', (event) => {
+    if (!frame || openMenu < 0) return;
+    const menu = frame.menus[openMenu];
+    if (menu.popup.contains(event.target) || frame.menuBar.contains(event.target)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    closeMenus(false);
+  }, true);
+
+  // ---- Keys ----------------------------------------------------------------------------
+
+  let altAlone = false;
+
+  document.addEventListener('keydown', (event) => {
+    altAlone = event.key === 'Alt' && !event.ctrlKey && !event.shiftKey;
+    if (!frame || boxOpen || ending) return;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
+    const codeLetter = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : letter;
+
+    // Alt with a menu's letter opens that menu, wherever the keyboard is.
+    if (event.altKey && !event.ctrlKey && !event.shiftKey && codeLetter) {
+      const index = frame.menus.findIndex((menu) => menu.letter === codeLetter);
+      if (index >= 0) {
+        event.preventDefault();
+        openMenuAt(index, true);
+      }
+      return;
+    }
+    if (openMenu >= 0) {
+      menuKey(event, codeLetter);
+      return;
+    }
+    if (menuBarActive()) {
+      menuBarKey(event, codeLetter);
+      return;
+    }
+    const held = event.ctrlKey || event.shiftKey || event.altKey;
+    if (event.key === 'Escape' && !held) {
+      event.preventDefault();
+      closeProgram();
+    }
+  });
+
+  // Alt pressed and let go on its own puts the keyboard in the menu bar, and takes it out.
+  document.addEventListener('keyup', (event) => {
+    if (event.key !== 'Alt' || !altAlone || !frame || boxOpen || ending) return;
+    altAlone = false;
+    event.preventDefault();
+    if (openMenu >= 0 || menuBarActive()) closeMenus(false);
+    else if (frame.menus.length > 0) frame.menus[0].entry.focus();
+  });
+  document.addEventListener('mousedown', () => { altAlone = false; }, true);
+
+  function menuKey(event, letter) {
+    const count = frame.menus.length;
+    const menu = frame.menus[openMenu];
+    switch (event.key) {
+      case 'ArrowDown':
+      case 'ArrowUp':
+      case 'Home':
+      case 'End':
+        menu.item.focus();
+        break;
+      case 'ArrowLeft':
+        openMenuAt((openMenu + count - 1) % count, true);
+        break;
+      case 'ArrowRight':
+        openMenuAt((openMenu + 1) % count, true);
+        break;
+      case 'Enter':
+      case ' ':
+        if (document.activeElement === menu.item) choose(openMenu);
+        break;
+      case 'Escape':
+        closeMenus(true);
+        break;
+      default:
+        if (letter && letter === menu.itemLetter && !event.ctrlKey && !event.altKey) choose(openMenu);
+        else if (event.key !== 'Tab') return;
+    }
+    event.preventDefault();
+  }
+
+  function menuBarKey(event, letter) {
+    const count = frame.menus.length;
+    const at = frame.menus.findIndex((menu) => menu.entry === document.activeElement);
+    switch (event.key) {
+      case 'ArrowLeft':
+        frame.menus[(at + count - 1) % count].entry.focus();
+        break;
+      case 'ArrowRight':
+        frame.menus[(at + 1) % count].entry.focus();
+        break;
+      case 'ArrowDown':
+      case 'ArrowUp':
+      case 'Enter':
+      case ' ':
+        openMenuAt(at, true);
+        break;
+      case 'Escape':
+        closeMenus(false);
+        break;
+      default: {
+        const index = letter ? frame.menus.findIndex((menu) => menu.letter === letter) : -1;
+        if (index >= 0) openMenuAt(index, true);
+        else if (event.key !== 'Tab') return;
+      }
+    }
+    event.preventDefault();
+  }
+
+  // ---- Boxes ---------------------------------------------------------------------------
+
+  // Shows a modal dialog and settles when it has closed, by its OK or close button, Enter,
+  // Space or Escape. The rest of the page is inert meanwhile, and the page hands the game
+  // nothing until the program has gone on.
+  function showBox(dialog) {
+    closeMenus(false);
+    boxOpen = true;
+    return new Promise((resolve) => {
+      dialog.addEventListener('close', () => {
+        boxOpen = false;
+        // A box closed because the program has ended wakes nothing.
+        if (quenmar.running && !ending) resolve();
+      }, { once: true });
+      dialog.showModal();
+      dialog.querySelector('.ok').focus();
+    });
+  }
+
+  function setBoxText(dialog, text, title) {
+    dialog.querySelector('.box-title').textContent = title;
+    dialog.querySelector('.box-text').textContent = text;
+  }
+
+  function showInformationBox(text, title) {
+    if (!frame || ending) return Promise.resolve();
+    setBoxText(boxes.information, text, title);
+    return showBox(boxes.information);
+  }
+
+  // The application's name, the extra text if it says anything, and the lines of the
+  // platform the game runs on: here the browser and its system.
+  function showAboutBox(name, extra) {
+    if (!frame || ending) return Promise.resolve();
+    const dialog = boxes.about;
+    dialog.querySelector('.box-title').textContent = `关于 ${name}`;
+    dialog.querySelector('.box-name').textContent = name;
+    const lines = [extra.trim(), ...platformLines()].filter((line) => line !== '');
+    dialog.querySelector('.box-text').textContent = lines.join('\n');
+    return showBox(dialog);
+  }
+
+  function platformLines() {
+    const agent = navigator.userAgent;
+    const data = navigator.userAgentData;
+    let browser = '';
+    if (data && data.brands) {
+      const known = data.brands.filter((brand) => !/not.?a.?brand/i.test(brand.brand));
+      const chosen = known.find((brand) => brand.brand !== 'Chromium') || known[0];
+      if (chosen) browser = `${chosen.brand} ${chosen.version}`;
+    }
+    if (!browser) {
+      const found = /(Firefox|Edg|OPR|Chrome|Version)\/([\d.]+)/.exec(agent);
+      if (found) {
+        const names = { Edg: 'Microsoft Edge', OPR: 'Opera', Version: 'Safari' };
+        browser = `${names[found[1]] || found[1]} ${found[2]}`;
+      }
+    }
+    const system = (data && data.platform) || (/\(([^;)]+)/.exec(agent) || [])[1] || '';
+    return [browser || agent, system];
+  }
+
+  // Names the fault, waits for OK, then stops the program for good: exit status -1 and no
+  // exit routines. The program waiting on it is never resumed.
+  function showFatalErrorBox(message) {
+    if (ending) return new Promise(() => {});
+    ending = true;
+    const dialog = boxes.fatal;
+    setBoxText(dialog, message, 'Quenmar');
+    closeMenus(false);
+    dialog.addEventListener('close', () => end(-1, 0), { once: true });
+    dialog.showModal();
+    dialog.querySelector('.ok').focus();
+    return new Promise(() => {});
+  }
+
+  for (const dialog of Object.values(boxes)) {
+    for (const button of dialog.querySelectorAll('.ok, .close')) {
+      button.addEventListener('click', () => dialog.close());
+    }
+  }
+  launcher.addEventListener('click', start);
+
+  // ---- Helpers -------------------------------------------------------------------------
+
+  function make(tag, properties = {}) {
+    const element = document.createElement(tag);
+    for (const [name, value] of Object.entries(properties)) {
+      if (name in element && !name.includes('-')) element[name] = value;
+      else element.setAttribute(name, value);
+    }
+    return element;
+  }
+
+  // What the program calls (see src/platform/web/*.cpp).
+  const page = {
+    createWindow, addMenu, showWindow, windowSize, setWindowOuterSize, screenSize, paint,
+    showInformationBox, showAboutBox, showFatalErrorBox,
+  };
+
+  start();
+})();
