@@ -46,7 +46,8 @@ struct WindowDescription {
 void initialiseToolkit();
 
 // Runs `routine` once after the message loop has ended, in order of registration;
-// registering a routine twice changes nothing.
+// registering a routine twice, or no routine (null), changes nothing. Every toolkit keeps
+// the one list in platform/exit_routines.h.
 void registerExitRoutine(void (*routine)());
 
 // Creates the main window hidden at its first place, runs onCreated, then shows it.

@@ -61,6 +61,10 @@ TEST(CellListTest, GrowsWithoutAFixedCapacity) {
 
 // ---- Fatal faults -----------------------------------------------------------------------
 
+// A death test runs the fault in a child process; WebAssembly has none, so these run in the
+// native builds only (the page's fatal fault is checked end to end in the browser).
+#if GTEST_HAS_DEATH_TEST
+
 namespace {
 
 void announceExitRoutine() { std::fputs("exit routine ran\n", stderr); }
@@ -98,9 +102,9 @@ TEST_P(FatalFaultTest, ShowsTheErrorBoxAndExits255WithoutGoingOn) {
     using ::testing::Not;
     EXPECT_EXIT(
         {
+            initialiseToolkit();  // the exit routines run at exit, were it reached
             scripted::reset();
             registerExitRoutine(announceExitRoutine);
-            std::atexit(scripted::runExitRoutines);  // the toolkit's shutdown, were it reached
             fault.touch();
             std::fputs("operation went on\n", stderr);
             std::exit(0);
@@ -112,3 +116,5 @@ TEST_P(FatalFaultTest, ShowsTheErrorBoxAndExits255WithoutGoingOn) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FatalFaultTest, ::testing::ValuesIn(faultCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#endif  // GTEST_HAS_DEATH_TEST

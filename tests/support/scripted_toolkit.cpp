@@ -3,11 +3,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/state.h"
+#include "platform/exit_routines.h"
 #include "ui/canvas.h"
 
 namespace {
@@ -17,7 +16,6 @@ std::vector<Rect> repaintedAreas;
 std::function<void(const scripted::Box&)> boxHook;
 std::mt19937 generator{1};
 std::function<int(int, int)> randomSource;
-std::vector<void (*)()> exitRoutines;
 
 scripted::Frame frame;
 Size screen{1920, 1080};
@@ -72,22 +70,13 @@ void chooseMenu(int command) {
     if (window != nullptr) window->onMenuCommand(command);
 }
 
-int exitRoutineCount() { return static_cast<int>(exitRoutines.size()); }
-
-void runExitRoutines() {
-    for (auto routine : exitRoutines) routine();
-}
-
 }  // namespace scripted
 
 // ---- The seam ---------------------------------------------------------------------------
 
-void initialiseToolkit() {}
-
-void registerExitRoutine(void (*routine)()) {
-    if (std::find(exitRoutines.begin(), exitRoutines.end(), routine) == exitRoutines.end())
-        exitRoutines.push_back(routine);
-}
+// As the real toolkits do: the exit routines (platform/exit_routines.h) run once the
+// program entry returns.
+void initialiseToolkit() { runExitRoutinesAtExit(); }
 
 void createMainWindow(const WindowDescription& description) {
     window = &description;
@@ -128,6 +117,7 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
 void showFatalErrorAndExit(std::string_view message) {
     // A test that reaches this runs in a death-test child: say what the box would show, then
     // leave at once, without the exit routines, as the real toolkits do.
+    abandonExitRoutines();
     std::fprintf(stderr, "fatal error box: %.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
     _exit(255);

@@ -51,8 +51,4 @@ bool mainWindowShown();
 void press(int x, int y, int keys = 0);
 void chooseMenu(int command);
 
-// Exit routines registered so far, and running them as the toolkit does at shutdown.
-int exitRoutineCount();
-void runExitRoutines();
-
 }  // namespace scripted

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/texts.h"
-#include "exit_routines.h"
 #include "main_window.h"
 #include "ui/window.h"
 #include "window_fixture.h"

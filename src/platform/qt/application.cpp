@@ -1,12 +1,10 @@
 // The application: start-up, exit routines and the message loop on Qt.
 #include <QApplication>
 #include <QString>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
-#include <vector>
 
+#include "platform/exit_routines.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/toolkit.h"
@@ -14,12 +12,7 @@
 namespace {
 
 QApplication* application = nullptr;
-std::vector<void (*)()> exitRoutines;
 QtMessageHandler qtHandler = nullptr;
-
-void runExitRoutines() {
-    for (const auto routine : exitRoutines) routine();
-}
 
 // Qt's fatal errors (no display to connect to, a window the platform cannot make) abort the
 // process; here they end it as every fatal fault does: exit status 255, no exit routines.
@@ -45,12 +38,7 @@ void initialiseToolkit() {
     QGuiApplication::setDesktopFileName(QStringLiteral("quenmar"));
     QApplication::setWindowIcon(programIcon());
     // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
-    std::atexit(runExitRoutines);
-}
-
-void registerExitRoutine(void (*routine)()) {
-    if (std::find(exitRoutines.begin(), exitRoutines.end(), routine) == exitRoutines.end())
-        exitRoutines.push_back(routine);
+    runExitRoutinesAtExit();
 }
 
 int runMessageLoop() {

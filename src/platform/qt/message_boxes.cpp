@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/exit_routines.h"
 #include "platform/qt/gbk_text.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/toolkit.h"
@@ -63,6 +64,8 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
 }
 
 void showFatalErrorAndExit(std::string_view message) {
+    // Decided before anything else can go wrong: the exit routines do not run after this.
+    abandonExitRoutines();
     // Said on the standard error as well: with no display there is no box to show.
     std::fprintf(stderr, "quenmar: fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);

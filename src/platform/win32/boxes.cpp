@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "exit_routines.h"
+#include "platform/exit_routines.h"
 #include "platform/toolkit.h"
 #include "text.h"
 

@@ -12,7 +12,7 @@
 
 #include "board_canvas.h"
 #include "dpi_scale.h"
-#include "exit_routines.h"
+#include "platform/exit_routines.h"
 #include "platform/toolkit.h"
 #include "resource.h"
 #include "text.h"
