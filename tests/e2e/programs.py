@@ -1,0 +1,218 @@
+"""The programs under test, started in a display session and driven as a player would.
+
+A Target says what to start and what that program is known to do differently; Program is
+one run of it on an X display: its main window found by title, its canvas read off the
+screen (at any whole scale, each canvas pixel a block of scale x scale screen pixels),
+presses and keys sent to it, its exit status and its output (in a file) checked.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+from rules import CANVAS
+from session import Failure, check, read_log, stop, wait_for
+from x11 import Windows
+
+MAIN_TITLE = "Quenmar"
+GAME_OVER = "游戏结束"
+ABOUT_TITLE = "About Quenmar游戏"
+GREY = bytes((128, 128, 128))
+
+# What on the Qt program's output means something went wrong: its own fatal error, Qt's
+# warnings about misuse (they name a class and a method), X errors, crashes, sanitizers.
+QT_FAULT_SIGNS = re.compile(r"fatal|error|abort|assert|segmentation|terminate called|double free|corrupt|"
+                            r"sanitizer|destroyed while|^\s*Q\w+::~?\w+", re.IGNORECASE | re.MULTILINE)
+# What on Wine's output means the program went wrong: a crash and its backtrace, an
+# assertion, a fault Wine reports. (scripts/wine-run turns Wine's own debug channels off.)
+WINE_FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|assert|terminate called|err:",
+                              re.IGNORECASE)
+
+
+class Target:
+    """One program as the tests run it, and what it is known to do its own way."""
+
+    def __init__(self, name, command, process_name, scale=1, start_timeout=20, exit_timeout=10,
+                 fault_signs=QT_FAULT_SIGNS, wm_class=None, centred=True, boxes_marked_modal=True,
+                 about_box_modal=True, close_granted_under_outcome_box=True, wine=None):
+        self.name = name
+        self.command = command
+        self.process_name = process_name  # the program's own file name, as its processes show it
+        self.scale = scale
+        self.start_timeout = start_timeout
+        self.exit_timeout = exit_timeout
+        self.fault_signs = fault_signs
+        self.wm_class = wm_class
+        # Placed centred for its designed size, as the window manager's frame shows it. A
+        # Windows program centres by Windows' own frame sizes, which Wine's X window does not
+        # carry; its tests inside Wine check the place instead.
+        self.centred = centred
+        self.boxes_marked_modal = boxes_marked_modal
+        # The About box keeps the main window from the keyboard while it is open (Qt's is
+        # application-modal; the Windows shell's has no owner and disables nothing).
+        self.about_box_modal = about_box_modal
+        # The window manager's close request reaches the main window while an outcome box is
+        # open (the Qt program grants it); on Windows the task-modal box has disabled the
+        # window, which takes no input and so no close request until the box is closed.
+        self.close_granted_under_outcome_box = close_granted_under_outcome_box
+        self.wine = wine  # how Wine is run, for asking its server what still runs
+
+
+def qt_target(command):
+    return Target("qt-x11", command, "quenmar", wm_class='"quenmar", "quenmar"')
+
+
+def wine_target(wine, exe, scale=1):
+    return Target("wine" if scale == 1 else "wine-%d00" % scale, [wine, exe], os.path.basename(exe).lower(),
+                  scale=scale, start_timeout=60, exit_timeout=15, fault_signs=WINE_FAULT_SIGNS, centred=False,
+                  boxes_marked_modal=False, about_box_modal=False, close_granted_under_outcome_box=False,
+                  wine=wine)
+
+
+class Program:
+    """One run of a target on an X session, started by `processes` (which stops it on every
+    path). `origin` is the canvas's top-left pixel on the screen."""
+
+    def __init__(self, session, target, processes, name="program"):
+        self.session = session
+        self.target = target
+        self.scale = target.scale
+        self.windows = Windows(session)
+        self.process = processes.start(name, target.command, session.env)
+        self.window = wait_for("the main window", self.main_window, timeout=target.start_timeout)
+        self.windows.activated(self.window)
+        x, y, width, height = self.windows.geometry(self.window)
+        canvas_width, canvas_height = CANVAS[0] * self.scale, CANVAS[1] * self.scale
+        check(width == canvas_width, "the client area is %d pixels wide, not %d" % (width, canvas_width))
+        # The menu bar and the client area make the program's own window; the canvas fills
+        # its bottom.
+        self.origin = (x, y + height - canvas_height)
+        plain = GREY * (CANVAS[0] * CANVAS[1])
+        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == plain)
+
+    def main_window(self):
+        check(self.running(), "the program ended at start-up: %s" % self.output())
+        windows = self.windows.titled(MAIN_TITLE)
+        check(len(windows) <= 1, "%d windows titled %s" % (len(windows), MAIN_TITLE))
+        return windows[0] if windows else None
+
+    # -- the canvas
+
+    def canvas(self):
+        """The canvas as the screen shows it, one canvas pixel for each block of scale x
+        scale screen pixels; fails unless every block is of one colour."""
+        width, height = CANVAS
+        s = self.scale
+        shown = self.session.connection().pixels(self.origin[0], self.origin[1], width * s, height * s)
+        if s == 1:
+            return shown
+        row_bytes = width * s * 3
+        step = 3 * s
+        canvas = bytearray(width * height * 3)
+        for y in range(height):
+            first = shown[y * s * row_bytes:(y * s + 1) * row_bytes]
+            for j in range(1, s):
+                for channel in range(3):
+                    if first[channel::step] != first[j * 3 + channel::step]:
+                        raise Failure("canvas row %d: a %d x %d block is not of one colour" % (y, s, s))
+            for k in range(1, s):
+                if shown[(y * s + k) * row_bytes:(y * s + k + 1) * row_bytes] != first:
+                    raise Failure("canvas row %d: a %d x %d block is not of one colour" % (y, s, s))
+            for channel in range(3):
+                canvas[y * width * 3 + channel:(y + 1) * width * 3:3] = first[channel::step]
+        return bytes(canvas)
+
+    def canvas_or_none(self):
+        try:
+            return self.canvas()
+        except Failure:
+            return None
+
+    def screen_point(self, pixel, within=None):
+        """The screen pixel of canvas pixel `pixel`: `within` its block on each axis (0 the
+        first, scale - 1 the last; by default the last)."""
+        within = self.scale - 1 if within is None else within
+        return (self.origin[0] + pixel[0] * self.scale + within, self.origin[1] + pixel[1] * self.scale + within)
+
+    # -- input
+
+    def click(self, pixel, repeat=1, within=None):
+        """A click (or `repeat` quick clicks: a double-click) on canvas pixel `pixel`."""
+        self.windows.click(*self.screen_point(pixel, within), repeat=repeat)
+
+    def press_fast(self, pixels):
+        """Left-button presses on canvas pixels, each sent the moment the X server has done
+        the one before: far faster than the program takes them, so they queue up."""
+        self.session.connection().press_at([self.screen_point(pixel) for pixel in pixels])
+
+    def keys(self, *keys):
+        self.windows.keys(*keys)
+
+    def activate(self):
+        self.windows.activate(self.window)
+
+    def request_close(self, window=None):
+        self.windows.request_close(window or self.window)
+
+    def boxes(self, title):
+        return self.windows.titled(title)
+
+    # -- the process
+
+    def running(self):
+        return self.process.poll() is None
+
+    def exit_status(self):
+        try:
+            return self.process.wait(timeout=self.target.exit_timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program is still running") from None
+
+    def stop(self):
+        stop(self.process, grace=0)
+
+    def output(self):
+        return read_log(self.process)
+
+    def faults(self):
+        """Lines of the program's output that tell of a fault."""
+        return [line for line in self.output().splitlines() if self.target.fault_signs.search(line)]
+
+    def processes_left(self):
+        """Processes of the program still running on this display (other tests may run it on
+        displays of their own)."""
+        name = self.target.process_name.encode()
+        marker = b"DISPLAY=" + self.session.display.encode()
+        left = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                    command = cmdline.read().split(b"\0")[0]
+                if re.split(rb"[/\\]", command)[-1].lower() != name:
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as environ:
+                    if marker in environ.read().split(b"\0"):
+                        left.append(int(pid))
+            except OSError:
+                continue  # gone meanwhile, or not ours to read
+        return left
+
+    def check_ended_cleanly(self):
+        """After the program has ended: nothing of it left running, nothing on its output
+        that tells of a fault."""
+        left = self.processes_left()
+        check(not left, "processes of the program left: %s" % left)
+        if self.target.wine:
+            listing = subprocess.run([self.target.wine, "winedbg", "--command", "info proc"], env=self.session.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     timeout=60).stdout.decode(errors="replace")
+            check(self.target.process_name not in listing.lower(),
+                  "the Wine server still knows %s:\n%s" % (self.target.process_name, listing))
+        faults = self.faults()
+        check(not faults, "the program's output tells of a fault: " + " | ".join(faults))
+
+
+def settle(seconds):
+    """A pause for what the screen cannot be asked about (a menu opening)."""
+    time.sleep(seconds)

@@ -1,0 +1,626 @@
+"""The one table of end-to-end scenarios, run against every real program.
+
+Each scenario gets a fresh run of the program (programs.Program) and the pictures the board
+may show (pictures.Board), plays as a player would, and checks the screen against the model
+of the rules (rules.Game). A scenario returns False when it met a board it cannot use (the
+obstacles shut the cat in at once); it then runs again on a new board.
+
+Where a check is that something did not happen, an event that must change something is
+sent after it (the About box asked for and closed): the program takes its events in order,
+so once that has shown, the one before has been handled.
+"""
+
+import random
+import subprocess
+import time
+
+from pictures import GREY, grey_spots, on_disc
+from programs import ABOUT_TITLE, GAME_OVER, MAIN_TITLE, settle
+from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
+from session import Failure, check, wait_for
+
+NEW_GAME = ("alt+f", "s")
+DESIGNED = (578, 527)  # the window's outer size before its client area is fitted to the canvas
+ABOUT = ("alt+h", "a")
+SCREEN_GAP = 10  # pixels kept free beside a box moved off the board
+# Longer than any toolkit here waits for the second press of a double-click.
+DOUBLE_CLICK_TIME = 0.8
+
+
+# ---- Reading the board ------------------------------------------------------------------
+
+def read_board(program, board):
+    """Each cell's kind as the screen shows it, or None while the canvas is not readable."""
+    return read_board_or_reason(program, board)[0]
+
+
+def read_board_or_reason(program, board):
+    """(kinds, None), or (None, why the canvas cannot be read now: mid-drawing, a menu or a
+    box over the board, blocks that are not of one colour)."""
+    try:
+        return board.read(program.canvas()), None
+    except Failure as failure:
+        return None, str(failure)
+
+
+def differences(expected, kinds):
+    return ["cell %d: %s, not %s" % (cell, kinds[cell], expected[cell]) for cell in CELLS
+            if kinds[cell] != expected[cell]]
+
+
+def board_becomes(program, board, expected, what, timeout=10.0):
+    """Waits for the board the model expects; fails, naming the cells that differ, if it
+    never comes."""
+    last = [None, None]
+
+    def probe():
+        last[:] = read_board_or_reason(program, board)
+        return last[0] == expected
+    try:
+        wait_for(what, probe, timeout=timeout)
+    except Failure:
+        raise Failure("%s: the board never became the expected one: %s" % (
+            what, "; ".join(differences(expected, last[0])) if last[0] else last[1])) from None
+
+
+def fresh_board(program, board, previous_obstacles=None):
+    """The board of a new game, once drawn in full: the cat alone on its start cell, the
+    obstacles in place (other than the last game's), no fences."""
+    def probe():
+        kinds = read_board(program, board)
+        if (kinds is None or cells_of(kinds, "cat") != [CAT_START] or cells_of(kinds, "fence")
+                or len(cells_of(kinds, "obstacle")) != OBSTACLES
+                or cells_of(kinds, "obstacle") == previous_obstacles):
+            return None
+        return kinds
+    return wait_for("the board of a new game", probe, timeout=15)
+
+
+def handled(program):
+    """Returns once the program has handled every event sent before: the About box, asked
+    for now, has shown and been closed again."""
+    program.activate()
+    program.keys(*ABOUT)
+    close_box(program, ABOUT_TITLE)
+
+
+def close_box(program, title, what=None):
+    """Waits for the one box titled `title` and closes it with Return."""
+    try:
+        boxes = wait_for("the box " + title, lambda: program.boxes(title), timeout=15)
+    except Failure:
+        raise Failure("%s: no box %s" % (what, title) if what else "no box " + title) from None
+    check(len(boxes) == 1, "%d boxes %s" % (len(boxes), title))
+    program.windows.activated(boxes[0])
+    program.keys("Return")
+    wait_for("the box %s to close" % title, lambda: not program.boxes(title))
+    check(program.running(), "closing the box %s ended the program" % title)
+    program.activate()
+
+
+def move_box_off_the_board(program, box):
+    """Moves a box, frame and all, beside or below the canvas, where it hides none of it."""
+    windows = program.windows
+    left, right, top, bottom = windows.frame_extents(box)
+    width, height = windows.geometry(box)[2:]
+    outer = (width + left + right, height + top + bottom)
+    screen = program.session.screen
+    canvas_right = program.origin[0] + CANVAS[0] * program.scale
+    canvas_bottom = program.origin[1] + CANVAS[1] * program.scale
+    # The frame's top-left corner: to the right of the canvas, else below it.
+    places = [(canvas_right + SCREEN_GAP, screen[1] - outer[1]), (0, canvas_bottom + SCREEN_GAP)]
+    place = next((p for p in places if p[0] + outer[0] <= screen[0] and p[1] + outer[1] <= screen[1]), None)
+    check(place is not None, "the screen has no room for a %d x %d box beside the canvas" % outer)
+    windows.move(box, place[0] + left, place[1] + top)
+
+    def clear():
+        x, y = windows.geometry(box)[:2]
+        return x - left >= canvas_right or y - top >= canvas_bottom
+    wait_for("the box to move off the board", clear)
+
+
+def start_game(program, board, previous=None):
+    program.activate()
+    program.keys(*NEW_GAME)
+    return Game(fresh_board(program, board, previous))
+
+
+def ends_with_status_0(program, how):
+    status = program.exit_status()
+    check(status == 0, "exit status %d after %s" % (status, how))
+
+
+# ---- Playing ----------------------------------------------------------------------------
+
+def turn(program, board, game, cell, repeat=1):
+    """Clicks `cell` (`repeat` quick clicks) and checks that the board becomes what the model
+    says; returns the press's outcome. An outcome box is moved off the board first."""
+    outcome = game.press(cell)
+    program.click(on_disc(cell), repeat=repeat)
+    what = "a press on cell %d" % cell
+    if outcome in ("trapped", "escaped"):
+        box = wait_for("the outcome box", lambda: program.boxes(GAME_OVER), timeout=15)
+        check(len(box) == 1, "%d outcome boxes" % len(box))
+        move_box_off_the_board(program, box[0])
+    board_becomes(program, board, game.kinds(), what)
+    if game.playing:
+        check(not program.boxes(GAME_OVER), "%s: an outcome box with the cat inside the board" % what)
+    return outcome
+
+
+def play_on(program, board, game, choose):
+    for _ in range(len(CELLS)):
+        if not game.playing:
+            return
+        turn(program, board, game, choose(game))
+    raise Failure("the game never ended")
+
+
+def trapping(game):
+    return game.best_fences()[0]
+
+
+def escaping(game):
+    return game.far_cell()
+
+
+def whole_game(program, board, choose, outcome_wanted):
+    """A game from the menu to its outcome, each turn against the model, with the presses
+    that must do nothing on the way."""
+    # Escape with a modifier is no close request.
+    program.activate()
+    program.keys("shift+Escape", "ctrl+Escape")
+    game = start_game(program, board)
+    check(program.running() and program.boxes(MAIN_TITLE), "Escape with a modifier closed the window")
+    obstacles = cells_of(game.kinds(), "obstacle")
+    check(program.canvas() == board.first_board(obstacles),
+          "the new board differs from the sprites drawn at their cells (gaps, margins and corners too)")
+
+    turn(program, board, game, choose(game))
+    if not game.playing:
+        return False  # the obstacles shut the cat in at once: a rare board, start over
+
+    # A quick double-click on a free cell is one turn.
+    turn(program, board, game, choose(game), repeat=2)
+
+    # A double-click that starts on the grey beside a free cell and ends on its disc: as two
+    # presses it would fence that cell; as a press and a double-click it does nothing. A press
+    # on another cell follows, which must be the only turn.
+    if game.playing:
+        free = [cell for cell in CELLS if game.counts(cell) and cell % 11 != 1]
+        target = max(free, key=lambda cell: (steps_between(cell, game.cat), -cell))
+        left, _, row = board.disc_edges()
+        x, y = cell_origin(target)
+        # One screen pixel apart: well inside every toolkit's double-click distance.
+        gap, disc = program.screen_point((x + left - 1, y + row)), program.screen_point((x + left, y + row), within=0)
+        program.session.tool("xdotool", "mousemove", "--sync", str(gap[0]), str(gap[1]), "click", "1",
+                             "mousemove", "--sync", str(disc[0]), str(disc[1]), "click", "1")
+        follow = next(cell for cell in [choose(game)] + list(CELLS) if game.counts(cell) and cell != target)
+        turn(program, board, game, follow)
+
+    if game.playing:
+        # Minimised and restored, the window shows the board exactly as it was.
+        before = program.canvas()
+        program.windows.minimise_and_restore(program.window)
+        wait_for("the board after restoring", lambda: program.canvas_or_none() == before)
+
+    play_on(program, board, game, choose)
+    if game.outcome != outcome_wanted:
+        return False  # a board where the strategy did not lead to this outcome; play another
+    box = program.boxes(GAME_OVER)
+    check(len(box) == 1, "%d outcome boxes" % len(box))
+    if program.target.boxes_marked_modal:
+        state = program.windows.property(box[0], "_NET_WM_STATE") or ""
+        check("_NET_WM_STATE_MODAL" in state, "the outcome box is not modal: " + state)
+
+    # While the box is open the board takes no press; once it is closed, the game is over
+    # and presses do nothing either.
+    canvas = program.canvas()
+    free = [cell for cell in CELLS if cell != game.cat and game.board[cell] == 0]
+    if free:
+        program.click(on_disc(free[0]))
+    close_box(program, GAME_OVER)
+    if free:
+        program.click(on_disc(free[-1]))
+    handled(program)
+    check(program.canvas() == canvas, "a press changed the board of a game that is over")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+
+def window_settings(program, board):
+    """The window as the window manager sees it: fixed at its size, no maximising, placed
+    for its designed size, the canvas plain grey before the first game."""
+    windows = program.windows
+    x, y, width, height = windows.geometry(program.window)
+    minimum, maximum = windows.size_hints(program.window)
+    check(minimum == maximum == "%d by %d" % (width, height),
+          "the size hints are not fixed at the window's size: minimum %s, maximum %s" % (minimum, maximum))
+    actions = windows.property(program.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+    check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
+          "the window manager offers no minimise or close: " + actions)
+    check("MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
+          "the window manager offers maximising or resizing: " + actions)
+    if program.target.wm_class:
+        check(windows.property(program.window, "WM_CLASS") == program.target.wm_class, "unexpected WM_CLASS")
+    if program.target.centred:
+        # Placed for the designed size, centred on the screen; the size correction kept that corner.
+        left, _, top, _ = windows.frame_extents(program.window)
+        screen = program.session.screen
+        place = ((screen[0] - DESIGNED[0]) // 2, (screen[1] - DESIGNED[1]) // 2)
+        check((x - left, y - top) == place, "the frame is at %s, not %s" % ((x - left, y - top), place))
+    check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the canvas is not plain grey before the first game")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+def keys_and_about(program, board):
+    """The About box from the menu keys; closing it leaves the program as it was; Escape
+    then ends the program."""
+    program.keys(*ABOUT)
+    about = wait_for("the About box", lambda: program.boxes(ABOUT_TITLE), timeout=15)
+    check(len(about) == 1, "%d About boxes" % len(about))
+    close_box(program, ABOUT_TITLE)
+    check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the About box changed the board")
+    program.activate()
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+def click_through(program, board):
+    """With another program's window active, the press that activates the game's window
+    counts as a turn; Alt+F4 in the middle of the game then ends it."""
+    game = start_game(program, board)
+    other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"], env=program.session.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = wait_for("the other window", lambda: program.windows.titled("xmessage"))[0]
+        program.windows.activated(window)
+        turn(program, board, game, escaping(game))
+        wait_for("the game's window to be active", lambda: program.windows.active() == program.window)
+    finally:
+        other.kill()
+        other.wait()
+    if not game.playing:
+        return False
+    program.keys("alt+F4")
+    ends_with_status_0(program, "Alt+F4")
+
+
+def block_edges(program, board):
+    """Presses land on the canvas pixel under them, at the edge of each block: on the grey
+    beside a disc's edge nothing happens, on the disc's last (or first) pixel the cell takes
+    the fence."""
+    game = start_game(program, board)
+    first, last, row = board.disc_edges()
+    last_block = program.scale - 1
+    inner = [cell for cell in CELLS if game.counts(cell) and not on_border(cell)]
+    cases = [  # (cell, x offset in the box, position inside the block, counts)
+        (inner[0], first + 0, 0, True),
+        (inner[1], last + 1, 0, False), (inner[1], last, last_block, True),
+        (inner[2], first - 1, last_block, False), (inner[2], first, 0, True),
+    ]
+    for cell, dx, within, counts in cases:
+        settle(DOUBLE_CLICK_TIME)  # so that no two presses here make a double-click
+        x, y = cell_origin(cell)
+        pixel = (x + dx, y + row)
+        check((program.canvas()[(pixel[1] * CANVAS[0] + pixel[0]) * 3:][:3] != GREY) == counts,
+              "canvas pixel %s is not what the case needs" % (pixel,))
+        program.click(pixel, within=within)
+        if counts:
+            outcome = game.press(cell)
+            check(outcome in ("moved", "stayed"), "the presses were meant to keep the game going")
+            board_becomes(program, board, game.kinds(), "a press at %s, inside its block at %d" % (pixel, within))
+        else:
+            handled(program)
+            board_becomes(program, board, game.kinds(), "a press on the grey at %s" % (pixel,), timeout=0.5)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+# ---- Closing ------------------------------------------------------------------------------
+
+def presses_to_the_end(game):
+    """Presses that end `game`: each on the free cell farthest from the cat."""
+    presses = []
+    trial = game.copy()
+    while trial.playing:
+        cell = escaping(trial)
+        presses.append(on_disc(cell))
+        trial.press(cell)
+    return presses, trial
+
+
+def to_idle(program, board):
+    pass
+
+
+def to_playing(program, board):
+    game = start_game(program, board)
+    presses = Presses(random.Random(1)).stretch(game, 2, stop_before_end=True)
+    program.press_fast([pixel for pixel, _ in presses])
+    board_becomes(program, board, game.kinds(), "the game before closing")
+
+
+def to_outcome_box(program, board):
+    presses, game = presses_to_the_end(start_game(program, board))
+    program.press_fast(presses)
+    wait_for("the outcome box", lambda: program.boxes(GAME_OVER), timeout=15)
+    return game
+
+
+def to_over(program, board):
+    game = to_outcome_box(program, board)
+    close_box(program, GAME_OVER)
+    board_becomes(program, board, game.kinds(), "the finished game")
+
+
+def to_queued_presses(program, board):
+    # Sent at once and not waited for: the close request comes while the program is still
+    # working through them, and the last one ends the game.
+    program.press_fast(presses_to_the_end(start_game(program, board))[0])
+
+
+def to_about_box(program, board):
+    program.activate()
+    program.keys(*ABOUT)
+    wait_for("the About box", lambda: program.boxes(ABOUT_TITLE), timeout=15)
+
+
+SETUP = {"idle": to_idle, "playing": to_playing, "over": to_over, "outcome box open": to_outcome_box,
+         "About box open": to_about_box, "presses still queued": to_queued_presses}
+BOX_OF = {"outcome box open": GAME_OVER, "About box open": ABOUT_TITLE}
+CLOSINGS = ("Escape", "alt+F4", "close request")
+# How the window is closed: Escape and Alt+F4 to the focused window, and the window
+# manager's close request (its close button, its window menu) to the main window. With a box
+# open, the keys reach the box, which holds the focus: the first closes the box only, the
+# second the window. "Escape in the main window" activates the main window past an About
+# box that does not hold the program modal.
+CLOSE_CASES = ([(phase, how) for phase in ("idle", "playing", "over", "outcome box open", "About box open")
+                for how in CLOSINGS]
+               + [("About box open", "Escape in the main window"), ("presses still queued", "close request")])
+
+
+def close_case(program, board, phase, how):
+    SETUP[phase](program, board)
+    title = BOX_OF.get(phase)
+    if title and how == "Escape in the main window":
+        program.windows.activated(program.window)
+        program.keys("Escape")
+    elif title and how != "close request":
+        box = wait_for("the box", lambda: program.boxes(title))[0]
+        check(program.windows.active() == box, "the box does not have the focus")
+        program.keys(how)
+        wait_for("the box to close", lambda: not program.boxes(title))
+        handled(program)
+        check(program.running(), "%s on the box ended the program, not only the box" % how)
+        program.keys(how)
+    elif title == GAME_OVER and not program.target.close_granted_under_outcome_box:
+        # The disabled window takes the request only once the box has gone: closing the
+        # box must leave the program running, and a second request then ends it.
+        program.request_close()
+        close_box(program, GAME_OVER)
+        handled(program)
+        check(program.running(), "a close request reached the window behind the outcome box")
+        program.request_close()
+    elif how == "close request":
+        program.request_close()
+    else:
+        program.activate()
+        program.keys(how)
+    ends_with_status_0(program, how)
+    for window_title in (MAIN_TITLE, title):
+        check(not window_title or not program.boxes(window_title), "the window %s outlived the program" % window_title)
+
+
+
+
+# ---- The burst ------------------------------------------------------------------------------
+
+class Presses:
+    """Chooses presses and keeps the game model in step with them."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.spots = grey_spots()
+        # Two presses on one pixel in quick succession make a double-click, which is no
+        # press; so no press repeats the pixel of the one before, new games between or not.
+        self.last = None
+        self.hunting = False
+
+    def one(self, game):
+        """A press on a free cell, or one the game must ignore: an occupied cell, the cat,
+        the grey. Free cells are taken at random, near the cat, or (while hunting) where a
+        fence keeps the cat farthest from the border, so that games also end with the cat
+        trapped. Returns (pixel, cell)."""
+        while True:
+            roll = self.rng.random()
+            free = [cell for cell in CELLS if game.counts(cell)]
+            if roll < 0.1:
+                press = (self.rng.choice(self.spots), None)
+            elif roll < 0.25 or not free:
+                press = self.on(self.rng.choice([cell for cell in CELLS if not game.counts(cell)]))
+            elif self.hunting and roll < 0.9:
+                press = self.on(self.rng.choice(game.best_fences()))
+            else:
+                near = [cell for cell in free if steps_between(cell, game.cat) <= 2]
+                press = self.on(self.rng.choice(near if near and roll < 0.6 else free))
+            if press[0] != self.last:
+                return press
+
+    def anywhere(self):
+        """A press on any disc or on the grey, for a board not known yet or a game over."""
+        while True:
+            press = (self.rng.choice(self.spots), None) if self.rng.random() < 0.15 else self.on(
+                self.rng.choice(list(CELLS)))
+            if press[0] != self.last:
+                return self.take(press)
+
+    def take(self, press):
+        self.last = press[0]
+        return press
+
+    @staticmethod
+    def on(cell):
+        return (on_disc(cell), cell)
+
+    def stretch(self, game, limit, stop_before_end=False):
+        """Presses played on `game` until it ends or `limit` presses have been chosen and the
+        last one was a turn (so the board shows when the program has handled them all).
+        With stop_before_end, a press that would end the game is left out and the stretch
+        ends there."""
+        presses = []
+        while True:
+            press = self.one(game)
+            if stop_before_end:
+                trial = game.copy()
+                if trial.press(press[1]) in ("trapped", "escaped"):
+                    return presses
+            counted = game.counts(press[1])
+            game.press(press[1])
+            presses.append(self.take(press))
+            if not game.playing or (len(presses) >= limit and counted):
+                return presses
+
+
+def describe(start, presses):
+    return "obstacles %s, presses on %s" % (cells_of(start, "obstacle"),
+                                            [cell if cell else "grey" for _, cell in presses])
+
+
+class Burst:
+    """About a thousand presses and menu commands sent with no delay between them, the board
+    checked against the model after each stretch."""
+
+    def __init__(self, program, board, seed, events):
+        self.program = program
+        self.board = board
+        self.rng = random.Random(seed)
+        self.presses = Presses(self.rng)
+        self.target = events
+        self.sent = 0
+        self.tally = {"games": 0, "trapped": 0, "escaped": 0, "interrupted": 0}
+        self.obstacles = None
+
+    def run(self):
+        self.program.activate()
+        while self.sent < self.target:
+            # New games, several in a row as fast as the keys go; only the last one stays.
+            commands = self.rng.choice((1, 1, 2, 3))
+            if commands == 1:
+                self.program.keys(*NEW_GAME)
+            else:
+                # Which of the games is on the screen cannot be told apart, so the About
+                # box, asked for last, shows when all of them have been drawn.
+                self.program.keys(*(NEW_GAME * commands + ABOUT))
+                close_box(self.program, ABOUT_TITLE)
+                self.sent += 1
+            self.sent += commands
+            start = fresh_board(self.program, self.board, self.obstacles)
+            self.obstacles = cells_of(start, "obstacle")
+            self.tally["games"] += 1
+            if self.rng.random() < 0.25:
+                self.interrupted(start)
+            else:
+                self.played(start)
+        self.program.keys("Escape")
+        ends_with_status_0(self.program, "Escape")
+        print("  %d events: %s" % (self.sent, ", ".join("%d %s" % (n, what) for what, n in self.tally.items())))
+
+    def press(self, presses):
+        self.program.press_fast([pixel for pixel, _ in presses])
+        self.sent += len(presses)
+
+    def played(self, start):
+        """Presses until the game ends or for a while; then the board must be the model's."""
+        game = Game(start)
+        self.presses.hunting = self.rng.random() < 0.5
+        presses = self.presses.stretch(game, self.rng.randint(8, 40))
+        self.press(presses)
+        what = "game %d (%s)" % (self.tally["games"], describe(start, presses))
+        if game.playing:
+            # The last press was a turn: once the board shows it, every press was handled.
+            board_becomes(self.program, self.board, game.kinds(), what)
+            return
+        self.tally[game.outcome] += 1
+        close_box(self.program, GAME_OVER, "%s, %s" % (what, game.outcome))
+        # The game is over: presses do nothing now.
+        self.press([self.presses.anywhere() for _ in range(self.rng.randint(3, 12))])
+        handled(self.program)
+        self.sent += 2
+        board_becomes(self.program, self.board, game.kinds(), what, timeout=1.0)
+        check(not self.program.boxes(GAME_OVER), "%s: an outcome box too many" % what)
+
+    def interrupted(self, start):
+        """Presses, then a new game and a few presses more in the same breath: the new game
+        must wipe the old one whatever was still queued, and the presses after it count in
+        it. Its obstacles show only afterwards, so its model is made then."""
+        self.tally["interrupted"] += 1
+        game = Game(start)
+        before = self.presses.stretch(game, self.rng.randint(3, 25), stop_before_end=True)
+        after = [self.presses.anywhere() for _ in range(self.rng.randint(1, 4))]
+        self.press(before)
+        self.program.keys(*NEW_GAME)
+        self.sent += 1
+        self.press(after)
+        what = "game %d interrupted (%s; then a new game and presses on %s)" % (
+            self.tally["games"], describe(start, before), [cell if cell else "grey" for _, cell in after])
+        deadline = time.monotonic() + 15
+        seen_box = False
+        while True:
+            # A box over the board hides it: close it first.
+            if self.program.boxes(GAME_OVER):
+                seen_box = True
+                close_box(self.program, GAME_OVER, what)
+            kinds = read_board(self.program, self.board)
+            if kinds is not None:
+                fresh = Game.fresh(cells_of(kinds, "obstacle"))
+                outcomes = [fresh.press(cell) for _, cell in after]
+                # Ended by the last press, the box must show; ended earlier, a later press may
+                # have landed on the box's button and closed it.
+                if kinds == fresh.kinds() and (outcomes[-1] not in ("trapped", "escaped") or seen_box):
+                    break
+            check(time.monotonic() < deadline, "%s: the board never became the expected one: %s" % (
+                what, "; ".join(differences(fresh.kinds(), kinds)) if kinds else "unreadable board"))
+            time.sleep(0.05)
+        # Every press has been handled once the About box has come and gone; the board must
+        # still be the model's.
+        handled(self.program)
+        self.sent += 1
+        board_becomes(self.program, self.board, fresh.kinds(), what, timeout=1.0)
+        ended = [outcome for outcome in outcomes if outcome in ("trapped", "escaped")]
+        if ended:
+            self.tally[ended[0]] += 1
+        self.obstacles = cells_of(kinds, "obstacle")
+        self.tally["games"] += 1
+
+
+# ---- The table ------------------------------------------------------------------------------
+
+def table(board, seed=1204, events=1000):
+    """(id, name, scenario, applies) for every scenario: a scenario is called with a fresh
+    Program; applies(target) says whether it fits that program."""
+    everywhere = lambda target: True
+    rows = [
+        ("window", "the window's settings and place", lambda program: window_settings(program, board)),
+        ("game", "a whole game the cat escapes, with presses that must do nothing on the way",
+         lambda program: whole_game(program, board, escaping, "escaped")),
+        ("trap", "a whole game the cat is trapped in",
+         lambda program: whole_game(program, board, trapping, "trapped")),
+        ("about", "the About box from the keys, then Escape", lambda program: keys_and_about(program, board)),
+        ("click-through", "a press that activates the window, then Alt+F4 in the middle of a game",
+         lambda program: click_through(program, board)),
+        ("edges", "presses at the edges of discs and of screen blocks", lambda program: block_edges(program, board)),
+    ]
+    rows = [row + (everywhere,) for row in rows]
+    for phase, how in CLOSE_CASES:
+        rows.append(("close/%s/%s" % (phase.replace(" ", "-"), how.replace(" ", "-")),
+                     "closed by %s, %s" % (how, phase),
+                     lambda program, phase=phase, how=how: close_case(program, board, phase, how),
+                     # Past a modal About box the main window cannot be activated.
+                     (lambda target: not target.about_box_modal) if how == "Escape in the main window"
+                     else everywhere))
+    rows.append(("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
+                 lambda program: Burst(program, board, seed, events).run(), everywhere))
+    return rows
