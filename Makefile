@@ -60,9 +60,9 @@ fuzz-build: $(DEPS_STAMP)
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Start-up time and peak memory of both programs beside a minimal window of each toolkit.
+# Start-up time, CPU time and peak memory of both programs beside minimal windows of each toolkit.
 measure: build windows
-	tools/measure/measure.py --runs 5 --markdown
+	/usr/bin/python3 tools/measure/measure.py --runs 5 --markdown
 
 # Release packages in build/packages: the .deb, the Windows zip and installer, each checked
 # (tests/package/check-packages.sh) before their paths are printed.
