@@ -6,6 +6,7 @@ screen (at any whole scale, each canvas pixel a block of scale x scale screen pi
 presses and keys sent to it, its exit status and its output (in a file) checked.
 """
 
+import contextlib
 import os
 import re
 import subprocess
@@ -19,6 +20,8 @@ MAIN_TITLE = "Quenmar"
 GAME_OVER = "游戏结束"
 ABOUT_TITLE = "About Quenmar游戏"
 GREY = bytes((128, 128, 128))
+DESIGNED = (578, 527)  # the window's outer size before its client area is fitted to the canvas
+SCREEN_GAP = 10  # pixels kept free beside a box moved off the board
 
 # What on the Qt program's output means something went wrong: its own fatal error, Qt's
 # warnings about misuse (they name a class and a method), X errors, crashes, sanitizers.
@@ -146,17 +149,97 @@ class Program:
         the one before: far faster than the program takes them, so they queue up."""
         self.session.connection().press_at([self.screen_point(pixel) for pixel in pixels])
 
+    def double_click_between(self, first, second):
+        """A press on canvas pixel `first` and a quick second one on `second`, one screen
+        pixel away from it (the last pixel of one block, the first of the next)."""
+        a, b = self.screen_point(first), self.screen_point(second, within=0)
+        self.session.tool("xdotool", "mousemove", "--sync", str(a[0]), str(a[1]), "click", "1",
+                          "mousemove", "--sync", str(b[0]), str(b[1]), "click", "1")
+
     def keys(self, *keys):
+        """Keys to the window that has the focus, with no delay between them."""
         self.windows.keys(*keys)
 
     def activate(self):
         self.windows.activate(self.window)
 
+    def focus(self, window):
+        """Gives `window` (the main window or a box) the keyboard focus."""
+        self.windows.activated(window)
+
+    def has_focus(self, window):
+        return self.windows.active() == window
+
+    def is_active(self):
+        return self.has_focus(self.window)
+
     def request_close(self, window=None):
+        """The desktop's close request, as the close button of the window's frame sends it."""
         self.windows.request_close(window or self.window)
 
     def boxes(self, title):
+        """The program's boxes (or windows) showing with that title."""
         return self.windows.titled(title)
+
+    def box_is_modal(self, box):
+        return "_NET_WM_STATE_MODAL" in (self.windows.property(box, "_NET_WM_STATE") or "")
+
+    def minimise_and_restore(self):
+        self.windows.minimise_and_restore(self.window)
+
+    @contextlib.contextmanager
+    def another_window_active(self):
+        """Another program's window, active while the context lasts."""
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"], env=self.session.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = wait_for("the other window", lambda: self.windows.titled("xmessage"))[0]
+            self.windows.activated(window)
+            yield
+        finally:
+            stop(other, grace=0)
+
+    def uncover_board(self, box):
+        """Moves a box, frame and all, beside or below the canvas, where it hides none of it."""
+        windows = self.windows
+        left, right, top, bottom = windows.frame_extents(box)
+        width, height = windows.geometry(box)[2:]
+        outer = (width + left + right, height + top + bottom)
+        screen = self.session.screen
+        canvas_right = self.origin[0] + CANVAS[0] * self.scale
+        canvas_bottom = self.origin[1] + CANVAS[1] * self.scale
+        # The frame's top-left corner: to the right of the canvas, else below it.
+        places = [(canvas_right + SCREEN_GAP, screen[1] - outer[1]), (0, canvas_bottom + SCREEN_GAP)]
+        place = next((p for p in places if p[0] + outer[0] <= screen[0] and p[1] + outer[1] <= screen[1]), None)
+        check(place is not None, "the screen has no room for a %d x %d box beside the canvas" % outer)
+        windows.move(box, place[0] + left, place[1] + top)
+
+        def clear():
+            x, y = windows.geometry(box)[:2]
+            return x - left >= canvas_right or y - top >= canvas_bottom
+        wait_for("the box to move off the board", clear)
+
+    def check_window_settings(self):
+        """The window as the window manager sees it: fixed at its size, minimise and close
+        but no maximising, and (where the program places itself) centred for its designed size."""
+        windows = self.windows
+        x, y, width, height = windows.geometry(self.window)
+        minimum, maximum = windows.size_hints(self.window)
+        check(minimum == maximum == "%d by %d" % (width, height),
+              "the size hints are not fixed at the window's size: minimum %s, maximum %s" % (minimum, maximum))
+        actions = windows.property(self.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+        check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
+              "the window manager offers no minimise or close: " + actions)
+        check("MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
+              "the window manager offers maximising or resizing: " + actions)
+        if self.target.wm_class:
+            check(windows.property(self.window, "WM_CLASS") == self.target.wm_class, "unexpected WM_CLASS")
+        if self.target.centred:
+            # The size correction kept the corner the window was placed at.
+            left, _, top, _ = windows.frame_extents(self.window)
+            screen = self.session.screen
+            place = ((screen[0] - DESIGNED[0]) // 2, (screen[1] - DESIGNED[1]) // 2)
+            check((x - left, y - top) == place, "the frame is at %s, not %s" % ((x - left, y - top), place))
 
     # -- the process
 

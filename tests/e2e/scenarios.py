@@ -11,7 +11,6 @@ so once that has shown, the one before has been handled.
 """
 
 import random
-import subprocess
 import time
 
 from pictures import GREY, grey_spots, on_disc
@@ -20,9 +19,7 @@ from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_orig
 from session import Failure, check, wait_for
 
 NEW_GAME = ("alt+f", "s")
-DESIGNED = (578, 527)  # the window's outer size before its client area is fitted to the canvas
 ABOUT = ("alt+h", "a")
-SCREEN_GAP = 10  # pixels kept free beside a box moved off the board
 # Longer than any toolkit here waits for the second press of a double-click.
 DOUBLE_CLICK_TIME = 0.8
 
@@ -91,32 +88,11 @@ def close_box(program, title, what=None):
     except Failure:
         raise Failure("%s: no box %s" % (what, title) if what else "no box " + title) from None
     check(len(boxes) == 1, "%d boxes %s" % (len(boxes), title))
-    program.windows.activated(boxes[0])
+    program.focus(boxes[0])
     program.keys("Return")
     wait_for("the box %s to close" % title, lambda: not program.boxes(title))
     check(program.running(), "closing the box %s ended the program" % title)
     program.activate()
-
-
-def move_box_off_the_board(program, box):
-    """Moves a box, frame and all, beside or below the canvas, where it hides none of it."""
-    windows = program.windows
-    left, right, top, bottom = windows.frame_extents(box)
-    width, height = windows.geometry(box)[2:]
-    outer = (width + left + right, height + top + bottom)
-    screen = program.session.screen
-    canvas_right = program.origin[0] + CANVAS[0] * program.scale
-    canvas_bottom = program.origin[1] + CANVAS[1] * program.scale
-    # The frame's top-left corner: to the right of the canvas, else below it.
-    places = [(canvas_right + SCREEN_GAP, screen[1] - outer[1]), (0, canvas_bottom + SCREEN_GAP)]
-    place = next((p for p in places if p[0] + outer[0] <= screen[0] and p[1] + outer[1] <= screen[1]), None)
-    check(place is not None, "the screen has no room for a %d x %d box beside the canvas" % outer)
-    windows.move(box, place[0] + left, place[1] + top)
-
-    def clear():
-        x, y = windows.geometry(box)[:2]
-        return x - left >= canvas_right or y - top >= canvas_bottom
-    wait_for("the box to move off the board", clear)
 
 
 def start_game(program, board, previous=None):
@@ -141,7 +117,7 @@ def turn(program, board, game, cell, repeat=1):
     if outcome in ("trapped", "escaped"):
         box = wait_for("the outcome box", lambda: program.boxes(GAME_OVER), timeout=15)
         check(len(box) == 1, "%d outcome boxes" % len(box))
-        move_box_off_the_board(program, box[0])
+        program.uncover_board(box[0])
     board_becomes(program, board, game.kinds(), what)
     if game.playing:
         check(not program.boxes(GAME_OVER), "%s: an outcome box with the cat inside the board" % what)
@@ -192,16 +168,14 @@ def whole_game(program, board, choose, outcome_wanted):
         left, _, row = board.disc_edges()
         x, y = cell_origin(target)
         # One screen pixel apart: well inside every toolkit's double-click distance.
-        gap, disc = program.screen_point((x + left - 1, y + row)), program.screen_point((x + left, y + row), within=0)
-        program.session.tool("xdotool", "mousemove", "--sync", str(gap[0]), str(gap[1]), "click", "1",
-                             "mousemove", "--sync", str(disc[0]), str(disc[1]), "click", "1")
+        program.double_click_between((x + left - 1, y + row), (x + left, y + row))
         follow = next(cell for cell in [choose(game)] + list(CELLS) if game.counts(cell) and cell != target)
         turn(program, board, game, follow)
 
     if game.playing:
         # Minimised and restored, the window shows the board exactly as it was.
         before = program.canvas()
-        program.windows.minimise_and_restore(program.window)
+        program.minimise_and_restore()
         wait_for("the board after restoring", lambda: program.canvas_or_none() == before)
 
     play_on(program, board, game, choose)
@@ -210,8 +184,7 @@ def whole_game(program, board, choose, outcome_wanted):
     box = program.boxes(GAME_OVER)
     check(len(box) == 1, "%d outcome boxes" % len(box))
     if program.target.boxes_marked_modal:
-        state = program.windows.property(box[0], "_NET_WM_STATE") or ""
-        check("_NET_WM_STATE_MODAL" in state, "the outcome box is not modal: " + state)
+        check(program.box_is_modal(box[0]), "the outcome box is not marked modal")
 
     # While the box is open the board takes no press; once it is closed, the game is over
     # and presses do nothing either.
@@ -230,26 +203,9 @@ def whole_game(program, board, choose, outcome_wanted):
 
 
 def window_settings(program, board):
-    """The window as the window manager sees it: fixed at its size, no maximising, placed
-    for its designed size, the canvas plain grey before the first game."""
-    windows = program.windows
-    x, y, width, height = windows.geometry(program.window)
-    minimum, maximum = windows.size_hints(program.window)
-    check(minimum == maximum == "%d by %d" % (width, height),
-          "the size hints are not fixed at the window's size: minimum %s, maximum %s" % (minimum, maximum))
-    actions = windows.property(program.window, "_NET_WM_ALLOWED_ACTIONS") or ""
-    check("_NET_WM_ACTION_MINIMIZE" in actions and "_NET_WM_ACTION_CLOSE" in actions,
-          "the window manager offers no minimise or close: " + actions)
-    check("MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
-          "the window manager offers maximising or resizing: " + actions)
-    if program.target.wm_class:
-        check(windows.property(program.window, "WM_CLASS") == program.target.wm_class, "unexpected WM_CLASS")
-    if program.target.centred:
-        # Placed for the designed size, centred on the screen; the size correction kept that corner.
-        left, _, top, _ = windows.frame_extents(program.window)
-        screen = program.session.screen
-        place = ((screen[0] - DESIGNED[0]) // 2, (screen[1] - DESIGNED[1]) // 2)
-        check((x - left, y - top) == place, "the frame is at %s, not %s" % ((x - left, y - top), place))
+    """The window as the desktop sees it (fixed at its size, no maximising, its place), the
+    canvas plain grey before the first game."""
+    program.check_window_settings()
     check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the canvas is not plain grey before the first game")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
@@ -272,16 +228,9 @@ def click_through(program, board):
     """With another program's window active, the press that activates the game's window
     counts as a turn; Alt+F4 in the middle of the game then ends it."""
     game = start_game(program, board)
-    other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"], env=program.session.env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = wait_for("the other window", lambda: program.windows.titled("xmessage"))[0]
-        program.windows.activated(window)
+    with program.another_window_active():
         turn(program, board, game, escaping(game))
-        wait_for("the game's window to be active", lambda: program.windows.active() == program.window)
-    finally:
-        other.kill()
-        other.wait()
+        wait_for("the game's window to be active", program.is_active)
     if not game.playing:
         return False
     program.keys("alt+F4")
@@ -386,11 +335,11 @@ def close_case(program, board, phase, how):
     SETUP[phase](program, board)
     title = BOX_OF.get(phase)
     if title and how == "Escape in the main window":
-        program.windows.activated(program.window)
+        program.focus(program.window)
         program.keys("Escape")
     elif title and how != "close request":
         box = wait_for("the box", lambda: program.boxes(title))[0]
-        check(program.windows.active() == box, "the box does not have the focus")
+        check(program.has_focus(box), "the box does not have the focus")
         program.keys(how)
         wait_for("the box to close", lambda: not program.boxes(title))
         handled(program)
