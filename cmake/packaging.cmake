@@ -32,9 +32,17 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "quenmar-${PROJECT_VERSION}-win64")
   set(CPACK_PACKAGE_INSTALL_DIRECTORY Quenmar)
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quenmar)
-  # The Start-menu entry "Quenmar" starts quenmar.exe, which lies at the top of the folder.
-  set(CPACK_PACKAGE_EXECUTABLES quenmar Quenmar)
+  # The Start-menu entry "Quenmar" starts quenmar.exe, which lies at the top of the folder,
+  # and shows its icon. Made here rather than through CPACK_PACKAGE_EXECUTABLES, which would
+  # write the target as "$INSTDIR\.\quenmar.exe", and Wine keeps that extra "." in the
+  # shortcut's item list as a second "Quenmar" folder.
   set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Quenmar.lnk' '$INSTDIR\\quenmar.exe' '' '$INSTDIR\\quenmar.exe' 0]])
+  # The uninstaller removes that shortcut, and the publisher's key, which the installer
+  # makes to keep the Start-menu folder's name in and CPack's script leaves behind empty.
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA
+    "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Quenmar.lnk'\n  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
   set(CPACK_NSIS_DISPLAY_NAME Quenmar)
   set(CPACK_NSIS_PACKAGE_NAME Quenmar)
   set(CPACK_NSIS_INSTALLED_ICON_NAME quenmar.exe)
@@ -45,12 +53,15 @@ if(WIN32)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MUI_FINISHPAGE_RUN quenmar.exe)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # A 64-bit installer for the 64-bit program: CPack's NSIS script otherwise builds on the
+  # 32-bit stub, which a 64-bit-only Windows (or Wine) cannot start.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
   # Names the installer quenmar-<version>-win64-setup.exe, apart from the program itself.
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack-options.cmake)
 else()
   include(GNUInstallDirs)
   set(packaging_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
-  install(FILES ${packaging_linux}/org.quenmar.quenmar.metainfo.xml
+  install(FILES ${packaging_linux}/org.quenmar.Quenmar.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The manual page and the changelog go in compressed, as Debian keeps them. gzip -n leaves
   # out the time stamp, so that the same sources give the same package.
@@ -73,9 +84,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the binary links come from dpkg-shlibdeps. Qt's platform plugins are only
-  # a recommendation of libqt6gui6, yet without them Qt cannot open a window at all.
+  # a recommendation of libqt6gui6, yet without them Qt cannot open a window at all: the X11
+  # one (qt6-qpa-plugins) and the Wayland one (qt6-wayland), so that the game runs as a
+  # Wayland client on a Wayland desktop.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
   # The menus and messages are Chinese; without a CJK font they show as empty boxes.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-zenhei")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -51,11 +51,11 @@ check_deb() {
   local depends names name
   depends="$(dpkg-deb -f "$deb" Depends)"
   names="$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')"
-  for name in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libc6; do
+  for name in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-wayland libc6; do
     echo "$names" | grep -qx "$name" || fail ".deb Depends lacks $name: $depends"
   done
   for name in $names; do
-    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|libxcb1)$ ]] ||
+    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|qt6-wayland|libxcb1)$ ]] ||
       fail ".deb Depends has an unexpected package $name: $depends"
   done
   # Every dependency exists in this release of Debian, with a version it can meet.
@@ -127,6 +127,9 @@ check_deb_files() {
   id="$(xml_text "${metainfo[0]}" id)"
   [ "$(basename "${metainfo[0]}")" = "$id.metainfo.xml" ] ||
     fail "metainfo file $(basename "${metainfo[0]}") is not named after its id $id"
+  # One application id for all: the desktop entry's name, which is also the Wayland app id.
+  [ "$(basename "${desktop[0]}")" = "$id.desktop" ] ||
+    fail "the desktop entry $(basename "${desktop[0]}") is not named after the id $id"
   [ "$(xml_text "${metainfo[0]}" "launchable[@type='desktop-id']")" = "$(basename "${desktop[0]}")" ] ||
     fail "metainfo launchable is not $(basename "${desktop[0]}")"
   [ "$(xml_text "${metainfo[0]}" "provides/binary")" = "$exec" ] ||
@@ -146,10 +149,12 @@ check_deb_files() {
   fi
 }
 
-# Runs appstreamcli's command $1 on $2; fails on an error, a warning, a hint or a remark.
+# Runs appstreamcli's command $1 on $2; fails on an error, a warning, a hint or a remark,
+# all but one remark: the id has capitals (org.quenmar.Quenmar), because it is also the
+# desktop entry's name and the Wayland app id, which desktops write in that form.
 appstream_clean() {
   if ! appstreamcli "$1" --no-net --pedantic "$2" >"$scratch/appstream.log" 2>&1 ||
-     grep -q '^[EWIP]: ' "$scratch/appstream.log"; then
+     grep -v '^P: [^ ]* cid-contains-uppercase-letter ' "$scratch/appstream.log" | grep -q '^[EWIP]: '; then
     fail "appstreamcli $1: $(cat "$scratch/appstream.log")"
   fi
 }
@@ -177,6 +182,19 @@ check_exe() {
     [[ "${dll,,}" =~ ^(kernel32|user32|gdi32|shell32|advapi32|comctl32|comdlg32|ole32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$ ]] ||
       fail "$what needs $dll, which Windows does not have"
   done
+  # Explorer's properties and the taskbar show these: the version resource names the
+  # publisher and the product, and the program carries its icon.
+  local resources
+  resources="$(7z l "$exe" 2>/dev/null)"
+  echo "$resources" | grep -q ' \.rsrc/GROUP_ICON/' || fail "$what has no icon"
+  echo "$resources" | grep -q ' \.rsrc/version\.txt$' || fail "$what has no version resource"
+  7z x -so "$exe" .rsrc/version.txt 2>/dev/null | iconv -f UTF-16LE -t UTF-8 >"$scratch/version.txt" || true
+  local field value
+  for field in "CompanyName=The Quenmar developers" "ProductName=Quenmar" "FileVersion=$version"; do
+    value="${field#*=}"
+    grep -Eq "VALUE \"${field%%=*}\", +\"$value\"" "$scratch/version.txt" ||
+      fail "$what's version resource lacks ${field%%=*} \"$value\""
+  done
 }
 
 check_zip() {
@@ -195,8 +213,12 @@ check_zip() {
 check_installer() {
   local installer="$1" unpacked="$scratch/installer" name
   [ "$(head -c 2 "$installer")" = "MZ" ] || fail "$installer does not start with MZ"
-  file -b "$installer" | grep -q 'Nullsoft Installer' ||
-    fail "$installer is not an NSIS installer: $(file -b "$installer")"
+  7z l "$installer" >"$scratch/7z-list.log" 2>&1 || true
+  grep -q '^Type = Nsis$' "$scratch/7z-list.log" ||
+    fail "$installer is not an NSIS installer: $(grep '^Type = ' "$scratch/7z-list.log")"
+  # A 64-bit installer for the 64-bit program: a 64-bit-only Windows cannot start a 32-bit one.
+  file -b "$installer" | grep -q '^PE32+ executable (GUI) x86-64' ||
+    fail "$installer is not a 64-bit Windows program: $(file -b "$installer")"
   # What it installs: the very quenmar.exe of the zip, the licence and an uninstaller.
   7z x -y -o"$unpacked" "$installer" >"$scratch/7z.log" 2>&1 ||
     { fail "7z cannot unpack the installer: $(tail -3 "$scratch/7z.log")"; return; }

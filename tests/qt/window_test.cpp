@@ -1,6 +1,8 @@
 // MainWindow as the player meets it: caption, icon, frame, menu, client area, the canvas.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -38,6 +40,15 @@ private slots:
             // Premultiplied on both sides: a transparent pixel has no colour of its own.
             QCOMPARE(shown, expected);
         }
+    }
+
+    // The desktop links a window to its entry (and so to the icon) by the app id on Wayland,
+    // which Qt takes from the desktop file name: it must be the installed entry's name.
+    void desktopFileNameIsTheInstalledEntry() {
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quenmar.Quenmar"));
+        const QFileInfo entry(QStringLiteral(QUENMAR_DESKTOP_ENTRY));
+        QVERIFY2(entry.exists(), qPrintable(entry.filePath()));
+        QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), entry.fileName());
     }
 
     void frameIsFixedWithMinimiseButNoMaximise() {

@@ -35,7 +35,9 @@ void initialiseToolkit() {
     static char name[] = "quenmar";
     static char* argv[] = {name, nullptr};
     application = new QApplication(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("quenmar"));
+    // The name of the installed desktop entry: on Wayland it is the window's app id, by which
+    // the desktop finds the entry and shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quenmar.Quenmar"));
     QApplication::setWindowIcon(programIcon());
     // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
     runExitRoutinesAtExit();
