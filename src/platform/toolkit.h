@@ -23,6 +23,16 @@ struct Rect {
     int height = 0;
 };
 
+// The modifier keys held during a canvas press: the bits of the press's `keys`.
+inline constexpr int CtrlHeld = 1;
+inline constexpr int ShiftHeld = 2;
+inline constexpr int AltHeld = 4;
+
+// The `keys` of a press made with these modifier keys held.
+constexpr int heldKeys(bool ctrl, bool shift, bool alt) {
+    return (ctrl ? CtrlHeld : 0) | (shift ? ShiftHeld : 0) | (alt ? AltHeld : 0);
+}
+
 // One item of the menu bar: a top-level entry opening a menu with a single item.
 struct MenuEntry {
     GbkText title;      // "游戏(&F)", with '&' before the access letter
@@ -38,7 +48,7 @@ struct WindowDescription {
     const MenuEntry* menu;
     int menuEntryCount;
     void (*onCreated)();                          // runs once, before the window is shown
-    void (*onCanvasPress)(int x, int y, int keys);  // left button; keys: 1 Ctrl, 2 Shift, 4 Alt
+    void (*onCanvasPress)(int x, int y, int keys);  // left button; keys: CtrlHeld, ShiftHeld, AltHeld
     void (*onMenuCommand)(int command);
 };
 

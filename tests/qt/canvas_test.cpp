@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "platform/qt/board_canvas.h"
 #include "platform/qt/main_window.h"
+#include "platform/toolkit.h"
 #include "qt_test_support.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
@@ -77,14 +78,14 @@ private slots:
         QTest::newRow("top-left pixel") << QPointF(0, 0) << left << 0 << 0 << 0 << 0;
         QTest::newRow("bottom-right pixel") << QPointF(543, 439) << left << 0 << 543 << 439 << 0;
         QTest::newRow("inside a pixel") << QPointF(100.75, 200.5) << left << 0 << 100 << 200 << 0;
-        QTest::newRow("Ctrl") << QPointF(10, 10) << left << int(Qt::ControlModifier) << 10 << 10 << 1;
-        QTest::newRow("Shift") << QPointF(10, 10) << left << int(Qt::ShiftModifier) << 10 << 10 << 2;
-        QTest::newRow("Alt") << QPointF(10, 10) << left << int(Qt::AltModifier) << 10 << 10 << 4;
+        QTest::newRow("Ctrl") << QPointF(10, 10) << left << int(Qt::ControlModifier) << 10 << 10 << CtrlHeld;
+        QTest::newRow("Shift") << QPointF(10, 10) << left << int(Qt::ShiftModifier) << 10 << 10 << ShiftHeld;
+        QTest::newRow("Alt") << QPointF(10, 10) << left << int(Qt::AltModifier) << 10 << 10 << AltHeld;
         QTest::newRow("Ctrl+Alt") << QPointF(10, 10) << left << int(Qt::ControlModifier | Qt::AltModifier) << 10
-                                  << 10 << 5;
+                                  << 10 << (CtrlHeld | AltHeld);
         QTest::newRow("Ctrl+Shift+Alt")
             << QPointF(10, 10) << left << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << 10 << 10
-            << 7;
+            << (CtrlHeld | ShiftHeld | AltHeld);
         QTest::newRow("Meta is not a key the game knows") << QPointF(10, 10) << left << int(Qt::MetaModifier) << 10
                                                            << 10 << 0;
     }

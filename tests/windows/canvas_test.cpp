@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dpi_scale.h"
+#include "platform/toolkit.h"
 #include "ui/canvas.h"
 #include "window_fixture.h"
 
@@ -131,9 +132,10 @@ TEST_P(CanvasPressTest, ReachesTheGameWithPositionAndKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Canvas, CanvasPressTest,
     testing::Values(PressCase{"TopLeft", 0, 0, {}, 0}, PressCase{"BottomRight", 543, 439, {}, 0},
-                    PressCase{"Ctrl", 30, 40, {VK_CONTROL}, 1}, PressCase{"Shift", 30, 40, {VK_SHIFT}, 2},
-                    PressCase{"Alt", 30, 40, {VK_MENU}, 4}, PressCase{"CtrlAlt", 30, 40, {VK_CONTROL, VK_MENU}, 5},
-                    PressCase{"All", 30, 40, {VK_CONTROL, VK_SHIFT, VK_MENU}, 7}),
+                    PressCase{"Ctrl", 30, 40, {VK_CONTROL}, CtrlHeld}, PressCase{"Shift", 30, 40, {VK_SHIFT}, ShiftHeld},
+                    PressCase{"Alt", 30, 40, {VK_MENU}, AltHeld},
+                    PressCase{"CtrlAlt", 30, 40, {VK_CONTROL, VK_MENU}, CtrlHeld | AltHeld},
+                    PressCase{"All", 30, 40, {VK_CONTROL, VK_SHIFT, VK_MENU}, CtrlHeld | ShiftHeld | AltHeld}),
     [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, OtherButtonsAndTheSecondPressOfADoubleClickReachNothing) {

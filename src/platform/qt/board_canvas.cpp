@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/toolkit.h"
 #include "ui/canvas.h"
 
 BoardCanvas::BoardCanvas(QSize size, PressHandler onPress, QWidget* parent)
@@ -31,8 +32,8 @@ QPoint BoardCanvas::canvasPixelAt(QPointF position, QSize canvasSize) {
 }
 
 int BoardCanvas::keysOf(Qt::KeyboardModifiers modifiers) {
-    return (modifiers.testFlag(Qt::ControlModifier) ? 1 : 0) +
-           (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0) + (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+    return heldKeys(modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier),
+                    modifiers.testFlag(Qt::AltModifier));
 }
 
 void BoardCanvas::paintEvent(QPaintEvent* event) {

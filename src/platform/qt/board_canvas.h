@@ -16,7 +16,7 @@ public:
     // pixels: on a scaled screen one canvas pixel covers several device pixels).
     static QPoint canvasPixelAt(QPointF position, QSize canvasSize);
 
-    // 1 Ctrl + 2 Shift + 4 Alt.
+    // The press's keys (CtrlHeld, ShiftHeld, AltHeld) for Qt's modifiers.
     static int keysOf(Qt::KeyboardModifiers modifiers);
 
 protected:

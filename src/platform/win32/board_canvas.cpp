@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dpi_scale.h"
+#include "platform/win32/modifier_keys.h"
 #include "resource.h"
 #include "ui/canvas.h"
 
@@ -101,11 +102,8 @@ void onPaint(HWND window) {
     EndPaint(window, &paint);
 }
 
-bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 void onLeftButtonDown(LPARAM position) {
-    // The key state as it was when this press happened, not as it is now.
-    const int keys = (keyHeld(VK_CONTROL) ? 1 : 0) + (keyHeld(VK_SHIFT) ? 2 : 0) + (keyHeld(VK_MENU) ? 4 : 0);
+    const int keys = heldModifierKeys();
     if (pressHandler != nullptr) {
         pressHandler(toCanvasPixels(GET_X_LPARAM(position)), toCanvasPixels(GET_Y_LPARAM(position)), keys);
     }

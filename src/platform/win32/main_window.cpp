@@ -12,6 +12,7 @@
 
 #include "board_canvas.h"
 #include "dpi_scale.h"
+#include "platform/win32/modifier_keys.h"
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
 #include "resource.h"
@@ -73,12 +74,10 @@ void onCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == 0 && lParam == 0) onMenuItem(LOWORD(wParam));
 }
 
-bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 // Escape on its own is a close request, exactly like the close button. With Alt it arrives
 // as WM_SYSKEYDOWN and never gets here; Shift or Ctrl make it no request at all.
 bool onKeyDown(HWND window, WPARAM key) {
-    if (key != VK_ESCAPE || keyHeld(VK_SHIFT) || keyHeld(VK_CONTROL) || keyHeld(VK_MENU)) return false;
+    if (key != VK_ESCAPE || heldModifierKeys() != 0) return false;
     SendMessageW(window, WM_CLOSE, 0, 0);
     return true;
 }
