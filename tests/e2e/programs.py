@@ -38,7 +38,8 @@ class Target:
 
     def __init__(self, name, command, process_name, scale=1, start_timeout=20, exit_timeout=10,
                  fault_signs=QT_FAULT_SIGNS, wm_class=None, centred=True, boxes_marked_modal=True,
-                 about_box_modal=True, close_granted_under_outcome_box=True, wine=None):
+                 about_box_modal=True, close_refused_under=(), closings=("Escape", "alt+F4", "close request"),
+                 other_windows=True, wine=None):
         self.name = name
         self.command = command
         self.process_name = process_name  # the program's own file name, as its processes show it
@@ -55,10 +56,15 @@ class Target:
         # The About box keeps the main window from the keyboard while it is open (Qt's is
         # application-modal; the Windows shell's has no owner and disables nothing).
         self.about_box_modal = about_box_modal
-        # The window manager's close request reaches the main window while an outcome box is
-        # open (the Qt program grants it); on Windows the task-modal box has disabled the
-        # window, which takes no input and so no close request until the box is closed.
-        self.close_granted_under_outcome_box = close_granted_under_outcome_box
+        # The titles of boxes under which the desktop's close request does not reach the main
+        # window until the box is closed. The Qt program grants it under every box; on
+        # Windows the task-modal outcome box has disabled the window, which takes no input.
+        self.close_refused_under = close_refused_under
+        # How a player can close the program there (keys to the focused window, and the
+        # close button of the window's frame).
+        self.closings = closings
+        # Other programs' windows share the screen (a press can activate the game's window).
+        self.other_windows = other_windows
         self.wine = wine  # how Wine is run, for asking its server what still runs
 
 
@@ -69,7 +75,7 @@ def qt_target(command):
 def wine_target(wine, exe, scale=1):
     return Target("wine" if scale == 1 else "wine-%d00" % scale, [wine, exe], os.path.basename(exe).lower(),
                   scale=scale, start_timeout=60, exit_timeout=15, fault_signs=WINE_FAULT_SIGNS, centred=False,
-                  boxes_marked_modal=False, about_box_modal=False, close_granted_under_outcome_box=False,
+                  boxes_marked_modal=False, about_box_modal=False, close_refused_under=(GAME_OVER,),
                   wine=wine)
 
 
@@ -180,6 +186,14 @@ class Program:
     def boxes(self, title):
         """The program's boxes (or windows) showing with that title."""
         return self.windows.titled(title)
+
+    def box_text(self, box):
+        """The text a box shows, where the desktop can tell it (not on X: None)."""
+        return None
+
+    def check_screen(self):
+        """The screen shows the canvas as the program keeps it (here the canvas is read off
+        the screen itself, so there is nothing more to see)."""
 
     def box_is_modal(self, box):
         return "_NET_WM_STATE_MODAL" in (self.windows.property(box, "_NET_WM_STATE") or "")

@@ -19,6 +19,7 @@ from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_orig
 from session import Failure, check, wait_for
 
 NEW_GAME = ("alt+f", "s")
+OUTCOME_TEXTS = {"trapped": "猫被围住了！一共用了{fences}步。", "escaped": "猫逃跑了！"}
 ABOUT = ("alt+h", "a")
 # Longer than any toolkit here waits for the second press of a double-click.
 DOUBLE_CLICK_TIME = 0.8
@@ -151,6 +152,7 @@ def whole_game(program, board, choose, outcome_wanted):
     obstacles = cells_of(game.kinds(), "obstacle")
     check(program.canvas() == board.first_board(obstacles),
           "the new board differs from the sprites drawn at their cells (gaps, margins and corners too)")
+    program.check_screen()
 
     turn(program, board, game, choose(game))
     if not game.playing:
@@ -183,6 +185,9 @@ def whole_game(program, board, choose, outcome_wanted):
         return False  # a board where the strategy did not lead to this outcome; play another
     box = program.boxes(GAME_OVER)
     check(len(box) == 1, "%d outcome boxes" % len(box))
+    text = program.box_text(box[0])
+    expected = OUTCOME_TEXTS[game.outcome].format(fences=game.fences())
+    check(text in (None, expected), "the outcome box says %r, not %r" % (text, expected))
     if program.target.boxes_marked_modal:
         check(program.box_is_modal(box[0]), "the outcome box is not marked modal")
 
@@ -345,13 +350,13 @@ def close_case(program, board, phase, how):
         handled(program)
         check(program.running(), "%s on the box ended the program, not only the box" % how)
         program.keys(how)
-    elif title == GAME_OVER and not program.target.close_granted_under_outcome_box:
-        # The disabled window takes the request only once the box has gone: closing the
-        # box must leave the program running, and a second request then ends it.
+    elif title in program.target.close_refused_under:
+        # The window behind the box takes the request only once the box has gone: closing
+        # the box must leave the program running, and a second request then ends it.
         program.request_close()
-        close_box(program, GAME_OVER)
+        close_box(program, title)
         handled(program)
-        check(program.running(), "a close request reached the window behind the outcome box")
+        check(program.running(), "a close request reached the window behind the box %s" % title)
         program.request_close()
     elif how == "close request":
         program.request_close()
@@ -559,17 +564,17 @@ def table(board, seed=1204, events=1000):
          lambda program: whole_game(program, board, trapping, "trapped")),
         ("about", "the About box from the keys, then Escape", lambda program: keys_and_about(program, board)),
         ("click-through", "a press that activates the window, then Alt+F4 in the middle of a game",
-         lambda program: click_through(program, board)),
+         lambda program: click_through(program, board), lambda target: target.other_windows),
         ("edges", "presses at the edges of discs and of screen blocks", lambda program: block_edges(program, board)),
     ]
-    rows = [row + (everywhere,) for row in rows]
+    rows = [row if len(row) == 4 else row + (everywhere,) for row in rows]
     for phase, how in CLOSE_CASES:
         rows.append(("close/%s/%s" % (phase.replace(" ", "-"), how.replace(" ", "-")),
                      "closed by %s, %s" % (how, phase),
                      lambda program, phase=phase, how=how: close_case(program, board, phase, how),
-                     # Past a modal About box the main window cannot be activated.
-                     (lambda target: not target.about_box_modal) if how == "Escape in the main window"
-                     else everywhere))
+                     lambda target, how=how: (how in target.closings if how != "Escape in the main window"
+                                              # Past a modal About box the main window cannot be activated.
+                                              else "Escape" in target.closings and not target.about_box_modal)))
     rows.append(("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
                  lambda program: Burst(program, board, seed, events).run(), everywhere))
     return rows
