@@ -85,8 +85,10 @@ void showInformationBox(GbkText text, GbkText title);
 void showSystemAboutBox(GbkText applicationName, GbkText extraText);
 
 // Shows an error box naming the fault, waits for it, then ends the process at once with
-// exit status -1 (255 on Linux) without running the exit routines.
-[[noreturn]] void showFatalErrorAndExit(std::string_view message);
+// exit status -1 (255 on Linux) without running the exit routines. The message is GBK, as
+// every text the program holds, and is converted as the others are; the program's own
+// messages are plain ASCII, which reads the same in GBK.
+[[noreturn]] void showFatalErrorAndExit(GbkText message);
 
 // A whole number from low to high, both included, each with equal chance.
 int randomNumber(int low, int high);

@@ -11,6 +11,7 @@
 #include "core/board.h"
 #include "core/game.h"
 #include "core/state.h"
+#include "core/texts.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "qt_test_support.h"
@@ -38,6 +39,15 @@ void reportExit() {
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(theWindowHandle(), key, modifiers);
     QCoreApplication::processEvents();
+}
+
+// Runs `action`, which must end in a fatal fault, and says what its box shows.
+void reportFatalBox(const std::function<void()>& action) {
+    closingBoxes(action, [](QMessageBox& box) {
+        say(QStringLiteral("fatal box: icon %1, text %2")
+                .arg(box.icon() == QMessageBox::Critical ? "critical" : "other", box.text()));
+    });
+    say(QStringLiteral("went on after a fatal fault"));
 }
 
 void closeWhenABoxOpens(const std::function<void()>& action) {
@@ -96,15 +106,9 @@ const std::map<QString, std::function<void()>> actions{
          showInformationBox("late", "late");
          say(QStringLiteral("late box returned"));
      }},
-    {QStringLiteral("fatal-fault"),
-     [] {
-         closingBoxes([] { at(gameState.board, 0); },
-                      [](QMessageBox& box) {
-                          say(QStringLiteral("fatal box: icon %1, text %2")
-                                  .arg(box.icon() == QMessageBox::Critical ? "critical" : "other", box.text()));
-                      });
-         say(QStringLiteral("went on after a fatal fault"));
-     }},
+    {QStringLiteral("fatal-fault"), [] { reportFatalBox([] { at(gameState.board, 0); }); }},
+    // The message is GBK like every text the program holds.
+    {QStringLiteral("fatal-fault-named-in-gbk"), [] { reportFatalBox([] { showFatalErrorAndExit(EscapedText); }); }},
 };
 
 }  // namespace

@@ -26,10 +26,6 @@ private slots:
             << QStringLiteral("close-during-about") << 0
             << QStringList{QStringLiteral("box open: AboutBox"), QStringLiteral("about box returned"),
                            QStringLiteral("late box returned"), exited};
-        // The error box, then 255 at once: no exit routine, nothing after the fault.
-        QTest::newRow("fatal fault") << QStringLiteral("fatal-fault") << 255
-                                     << QStringList{QStringLiteral("fatal box: icon critical, text Position 0 is "
-                                                                   "outside board (1 to 121).")};
     }
 
     void endings() {
@@ -37,15 +33,40 @@ private slots:
         QFETCH(int, exitStatus);
         QFETCH(QStringList, output);
         QProcess process;
-        process.setProgram(QCoreApplication::applicationFilePath());
-        process.setArguments({QStringLiteral("--child=") + child});
-        process.start();
-        QVERIFY(process.waitForFinished(20000));
+        runChild(process, child);
+        if (QTest::currentTestFailed()) return;
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == exitStatus, qPrintable(err));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), output);
+    }
+
+    // The error box, then 255 at once: no exit routine, nothing after the fault. The box and
+    // the standard error show the message's characters: it is GBK, as every text the program
+    // holds, and the standard error is UTF-8.
+    void fatalFaults_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a position off the board") << QStringLiteral("fatal-fault")
+                                                  << QStringLiteral("Position 0 is outside board (1 to 121).");
+        QTest::newRow("a message in Chinese") << QStringLiteral("fatal-fault-named-in-gbk")
+                                              << QStringLiteral("猫逃跑了！");
+    }
+
+    void fatalFaults() {
+        QFETCH(QString, child);
+        QFETCH(QString, named);
+        QProcess process;
+        runChild(process, child);
+        if (QTest::currentTestFailed()) return;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 255, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("quenmar: fatal error: %1\n").arg(named)), qPrintable(err));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList{QStringLiteral("fatal box: icon critical, text %1").arg(named)});
     }
 
     // Without a display the program cannot make its window: a fatal error, status 255,
@@ -64,6 +85,15 @@ private slots:
         QVERIFY2(process.exitCode() == 255, qPrintable(err));
         QVERIFY2(err.contains(QStringLiteral("quenmar: fatal error:")), qPrintable(err));
         QVERIFY2(err.contains(QStringLiteral("platform plugin")), qPrintable(err));
+    }
+
+private:
+    // Runs this test program as the child program `name` (child_programs.cpp), to its end.
+    static void runChild(QProcess& process, const QString& name) {
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--child=") + name});
+        process.start();
+        QVERIFY(process.waitForFinished(20000));
     }
 };
 

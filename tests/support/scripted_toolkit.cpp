@@ -114,11 +114,21 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
     show({std::string(applicationName) + std::string(extraText), "", scripted::BoxKind::About});
 }
 
-void showFatalErrorAndExit(std::string_view message) {
+void showFatalErrorAndExit(GbkText message) {
     // A test that reaches this runs in a death-test child: say what the box would show, then
     // leave at once, without the exit routines, as the real toolkits do.
     abandonExitRoutines();
-    std::fprintf(stderr, "fatal error box: %.*s\n", static_cast<int>(message.size()), message.data());
+    // The message is GBK, which the test's output need not be: a byte past ASCII is \xNN.
+    std::fputs("fatal error box: ", stderr);
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            std::fputc(byte, stderr);
+        } else {
+            std::fprintf(stderr, "\\x%02x", byte);
+        }
+    }
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     _exit(255);
 }

@@ -124,27 +124,53 @@ void exitRoutineThatMustNotRun() { std::fputs("exit routine ran\n", stderr); }
 
 constexpr wchar_t ProgramName[] = L"Quenmar";
 
+// UTF-8 for the test's own output, whatever the C runtime's locale would make of it.
+std::string utf8(const std::wstring& text) {
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
 void reportFatalBox() {
     const BoxSeen box = describe(findDialog(ProgramName));
     const bool errorIcon = box.icon != nullptr && box.icon == LoadIconW(nullptr, IDI_ERROR);
-    std::fprintf(stderr, "box [%ls] text [%ls] icon [%s] buttons [%ls]\n", box.caption.c_str(), box.text.c_str(),
-                 errorIcon ? "error" : "other", box.buttons.c_str());
+    std::fprintf(stderr, "box [%s] text [%s] icon [%s] buttons [%s]\n", utf8(box.caption).c_str(),
+                 utf8(box.text).c_str(), errorIcon ? "error" : "other", utf8(box.buttons).c_str());
     std::fflush(stderr);
     if (HWND w = findDialog(ProgramName)) PostMessageW(w, WM_COMMAND, IDOK, 0);
 }
 
-TEST(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
+// The message is GBK, as every text the program holds: the box shows its characters.
+struct FatalCase {
+    const char* name;
+    GbkText message;
+    const char* shown;  // UTF-8
+};
+const FatalCase fatalCases[] = {
+    {"PlainAscii", "Position 0 is outside board (1 to 121).", "Position 0 is outside board (1 to 121)."},
+    {"Chinese", EscapedText, "猫逃跑了！"},
+};
+
+class FatalErrorDeathTest : public testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
+    const FatalCase& fatal = GetParam();
     EXPECT_EXIT(
         {
             initialiseToolkit();
             registerExitRoutine(exitRoutineThatMustNotRun);
             duringNextModalLoop(reportFatalBox);
-            showFatalErrorAndExit("Position 0 is outside board (1 to 121).");
+            showFatalErrorAndExit(fatal.message);
         },
         testing::ExitedWithCode(-1),
-        testing::AllOf(testing::HasSubstr("box [Quenmar] text [Position 0 is outside board (1 to 121).] icon [error] "
-                                          "buttons [OK;]"),
+        testing::AllOf(testing::HasSubstr(std::string("box [Quenmar] text [") + fatal.shown +
+                                          "] icon [error] buttons [OK;]"),
                        testing::Not(testing::HasSubstr("exit routine ran"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, FatalErrorDeathTest, testing::ValuesIn(fatalCases),
+                         [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

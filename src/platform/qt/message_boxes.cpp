@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 #include "platform/exit_routines.h"
@@ -63,16 +64,22 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
     runBox(box);
 }
 
-void showFatalErrorAndExit(std::string_view message) {
+void showFatalErrorAndExit(GbkText message) {
     // Decided before anything else can go wrong: the exit routines do not run after this.
     abandonExitRoutines();
-    // Said on the standard error as well: with no display there is no box to show.
-    std::fprintf(stderr, "quenmar: fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
+    // GBK like every other text. The fault may be memory that cannot be had, and the
+    // converted text needs some too: then the box says so instead.
+    QString text;
+    try {
+        text = fromGbk(message);
+    } catch (const std::bad_alloc&) {
+        text = QStringLiteral("The game could not obtain the memory it needs.");
+    }
+    // Said on the standard error as well, in UTF-8: with no display there is no box to show.
+    std::fprintf(stderr, "quenmar: fatal error: %s\n", qUtf8Printable(text));
     std::fflush(stderr);
     if (QApplication::instance() != nullptr) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quenmar"),
-                        QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quenmar"), text, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("FatalErrorBox"));
         runBox(box);
     }

@@ -19,7 +19,7 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
     ShellAboutW(nullptr, wideFromGbk(applicationName).c_str(), wideFromGbk(extraText).c_str(), nullptr);
 }
 
-void showFatalErrorAndExit(std::string_view message) {
+void showFatalErrorAndExit(GbkText message) {
     // Decided before anything else can go wrong: the exit routines do not run after this.
     abandonExitRoutines();
     // The fault may be memory that cannot be had; the converted text needs some too.
