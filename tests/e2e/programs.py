@@ -39,7 +39,8 @@ class Target:
     def __init__(self, name, command, process_name, scale=1, start_timeout=20, exit_timeout=10,
                  fault_signs=QT_FAULT_SIGNS, wm_class=None, centred=True, boxes_marked_modal=True,
                  about_box_modal=True, close_refused_under=(), closings=("Escape", "alt+F4", "close request"),
-                 other_windows=True, wine=None):
+                 other_windows=True, queued_input=True, about_title=ABOUT_TITLE, wine=None, driver=None,
+                 page=False, fault_switch=False):
         self.name = name
         self.command = command
         self.process_name = process_name  # the program's own file name, as its processes show it
@@ -65,6 +66,13 @@ class Target:
         self.closings = closings
         # Other programs' windows share the screen (a press can activate the game's window).
         self.other_windows = other_windows
+        # Presses can be sent faster than the program takes them, and wait in a queue (not
+        # so where each press is handed over only once the page has taken the one before).
+        self.queued_input = queued_input
+        self.about_title = about_title
+        self.driver = driver  # the class that runs it, when not Program (a page in a browser)
+        self.page = page  # a page: it shows its icon after closing, its menus take the mouse here
+        self.fault_switch = fault_switch  # a test build that can be told to meet a fatal fault
         self.wine = wine  # how Wine is run, for asking its server what still runs
 
 

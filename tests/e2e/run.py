@@ -34,7 +34,16 @@ def make_target(args):
         return qt_target(shlex.split(args.program))
     if args.target == "wine":
         return wine_target(args.wine, args.program, args.scale)
-    raise SystemExit("unknown target " + args.target)
+    from browser import web_target
+    return web_target(args.target, fault_switch=args.fault_switch)
+
+
+def make_session(args, work_dir):
+    if args.target == "chromium":
+        from browser import BrowserSession
+        viewport = tuple(int(value) for value in args.viewport.split("x"))
+        return BrowserSession(work_dir, args.program, args.device_scale, viewport, args.touch, args.from_disk)
+    return XSession(work_dir, tuple(int(value) for value in args.screen.split("x")))
 
 
 def run_scenario(session, target, scenario, work_dir, name):
@@ -44,7 +53,7 @@ def run_scenario(session, target, scenario, work_dir, name):
         with Processes(os.path.join(work_dir, "attempt-%d" % attempt)) as processes:
             program = None
             try:
-                program = Program(session, target, processes)
+                program = (target.driver or Program)(session, target, processes)
                 verdict = scenario(program)
                 if verdict is not False:
                     program.check_ended_cleanly()
@@ -63,11 +72,18 @@ def run_scenario(session, target, scenario, work_dir, name):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--target", required=True, choices=("qt-x11", "wine"))
-    parser.add_argument("--program", required=True, help="the program's command line, or quenmar.exe")
+    parser.add_argument("--target", required=True, choices=("qt-x11", "wine", "chromium"))
+    parser.add_argument("--program", required=True,
+                        help="the program's command line, quenmar.exe, or the page's folder (the site)")
     parser.add_argument("--wine", default="wine", help="how to run a Windows program (scripts/wine-run)")
     parser.add_argument("--scale", type=int, default=1, help="screen pixels a canvas pixel takes on each side")
     parser.add_argument("--screen", default="1024x768", help="the X screen, WIDTHxHEIGHT")
+    parser.add_argument("--device-scale", type=float, default=1.0, help="the browser's device pixels a CSS pixel")
+    parser.add_argument("--viewport", default="1280x960", help="the browser's viewport in CSS pixels")
+    parser.add_argument("--touch", action="store_true", help="a phone: touch instead of a mouse")
+    parser.add_argument("--from-disk", action="store_true", help="open index.html from disk, not from a server")
+    parser.add_argument("--fault-switch", action="store_true",
+                        help="the page is the test build that can be told to meet a fatal fault")
     parser.add_argument("--assets", default=ASSETS, help="the folder holding the sprite GIFs")
     parser.add_argument("--only", action="append", default=[], help="scenario ids (or their prefixes) to run")
     parser.add_argument("--work-dir", default=None)
@@ -75,7 +91,7 @@ def main():
     parser.add_argument("--events", type=int, default=1000, help="presses and menu commands in the burst")
     args = parser.parse_args()
 
-    missing = missing_tools()
+    missing = missing_tools(("convert", "chromium", "chromedriver") if args.target == "chromium" else None)
     if missing:
         print("missing tools: " + " ".join(missing) + MISSING_HINT)
         return 2
@@ -86,13 +102,12 @@ def main():
     if not rows:
         print("no scenario matches " + " ".join(args.only))
         return 2
-    screen = tuple(int(value) for value in args.screen.split("x"))
     failures = []
     with contextlib.ExitStack() as stack:
         work_dir = args.work_dir or stack.enter_context(tempfile.TemporaryDirectory(prefix="quenmar-e2e-"))
         os.makedirs(work_dir, exist_ok=True)
-        session = stack.enter_context(XSession(work_dir, screen))
-        print("%s on %s (%s)" % (target.name, session.display, work_dir), flush=True)
+        session = stack.enter_context(make_session(args, work_dir))
+        print("%s (%s)" % (target.name, work_dir), flush=True)
         for number, (ident, name, scenario, _) in enumerate(rows, start=1):
             started = time.monotonic()
             scenario_dir = os.path.join(work_dir, "%02d-%s" % (number, ident.replace("/", "-")))

@@ -14,7 +14,7 @@ import random
 import time
 
 from pictures import GREY, grey_spots, on_disc
-from programs import ABOUT_TITLE, GAME_OVER, MAIN_TITLE, settle
+from programs import GAME_OVER, MAIN_TITLE, settle
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, wait_for
 
@@ -79,7 +79,7 @@ def handled(program):
     for now, has shown and been closed again."""
     program.activate()
     program.keys(*ABOUT)
-    close_box(program, ABOUT_TITLE)
+    close_box(program, program.target.about_title)
 
 
 def close_box(program, title, what=None):
@@ -220,9 +220,9 @@ def keys_and_about(program, board):
     """The About box from the menu keys; closing it leaves the program as it was; Escape
     then ends the program."""
     program.keys(*ABOUT)
-    about = wait_for("the About box", lambda: program.boxes(ABOUT_TITLE), timeout=15)
+    about = wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=15)
     check(len(about) == 1, "%d About boxes" % len(about))
-    close_box(program, ABOUT_TITLE)
+    close_box(program, program.target.about_title)
     check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the About box changed the board")
     program.activate()
     program.keys("Escape")
@@ -319,12 +319,12 @@ def to_queued_presses(program, board):
 def to_about_box(program, board):
     program.activate()
     program.keys(*ABOUT)
-    wait_for("the About box", lambda: program.boxes(ABOUT_TITLE), timeout=15)
+    wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=15)
 
 
 SETUP = {"idle": to_idle, "playing": to_playing, "over": to_over, "outcome box open": to_outcome_box,
          "About box open": to_about_box, "presses still queued": to_queued_presses}
-BOX_OF = {"outcome box open": GAME_OVER, "About box open": ABOUT_TITLE}
+BOX_OF = {"outcome box open": lambda target: GAME_OVER, "About box open": lambda target: target.about_title}
 CLOSINGS = ("Escape", "alt+F4", "close request")
 # How the window is closed: Escape and Alt+F4 to the focused window, and the window
 # manager's close request (its close button, its window menu) to the main window. With a box
@@ -338,7 +338,7 @@ CLOSE_CASES = ([(phase, how) for phase in ("idle", "playing", "over", "outcome b
 
 def close_case(program, board, phase, how):
     SETUP[phase](program, board)
-    title = BOX_OF.get(phase)
+    title = BOX_OF[phase](program.target) if phase in BOX_OF else None
     if title and how == "Escape in the main window":
         program.focus(program.window)
         program.keys("Escape")
@@ -368,6 +368,15 @@ def close_case(program, board, phase, how):
         check(not window_title or not program.boxes(window_title), "the window %s outlived the program" % window_title)
 
 
+
+
+def closing_applies(target, phase, how):
+    if phase == "presses still queued" and not target.queued_input:
+        return False
+    if how == "Escape in the main window":
+        # Past a modal About box the main window cannot be activated.
+        return "Escape" in target.closings and not target.about_box_modal
+    return how in target.closings
 
 
 # ---- The burst ------------------------------------------------------------------------------
@@ -468,7 +477,7 @@ class Burst:
                 # Which of the games is on the screen cannot be told apart, so the About
                 # box, asked for last, shows when all of them have been drawn.
                 self.program.keys(*(NEW_GAME * commands + ABOUT))
-                close_box(self.program, ABOUT_TITLE)
+                close_box(self.program, self.program.target.about_title)
                 self.sent += 1
             self.sent += commands
             start = fresh_board(self.program, self.board, self.obstacles)
@@ -550,6 +559,61 @@ class Burst:
         self.tally["games"] += 1
 
 
+# ---- What only the page has ----------------------------------------------------------------
+
+def restart_from_icon(program, board):
+    """Closed, the page shows the program's icon; activating it starts the program afresh,
+    which plays as the first did."""
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+    program.check_ended_cleanly()
+    program.restart_from_icon()
+    game = start_game(program, board)
+    turn(program, board, game, escaping(game))
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape after starting again")
+
+
+def menus_by_mouse_and_arrows(program, board):
+    """The menus with the mouse, and with Alt, the arrows, Enter and Escape as in a desktop
+    menu."""
+    program.choose_menu_by_mouse(0)
+    game = start_game_shown(program, board, None)
+    # Alt+H opens the help menu; the left arrow moves to the game menu, Enter chooses its item.
+    program.keys("alt+h", "Left", "Return")
+    game = start_game_shown(program, board, cells_of(game.kinds(), "obstacle"))
+    # Escape in an open menu closes the menu, not the program: the About box, asked for
+    # next, shows that the Escape has been handled.
+    program.keys("alt+f", "Escape", "Escape")
+    handled(program)
+    check(program.running(), "Escape in an open menu ended the program")
+    board_becomes(program, board, game.kinds(), "the board after the menus")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+def start_game_shown(program, board, previous):
+    return Game(fresh_board(program, board, previous))
+
+
+FAULTS = {1: "Position 0 is outside board", 2: "is outside route", 3: "Out of memory"}
+
+
+def fatal_fault(program, board, which):
+    """A fatal fault in the middle of a game: the error box names it; once it is closed the
+    program has stopped with status -1, and its exit routine has not run."""
+    start_game(program, board)
+    program.make_fault(which)
+    box = wait_for("the error box", program.error_boxes, timeout=10)
+    text = program.box_text(box[0]) or ""
+    check(FAULTS[which] in text, "the error box says %r" % text)
+    check(program.box_is_modal(box[0]), "the error box is not modal")
+    program.focus(box[0])
+    program.keys("Return")
+    status = program.exit_status()
+    check(status == -1, "exit status %d after a fatal fault" % status)
+
+
 # ---- The table ------------------------------------------------------------------------------
 
 def table(board, seed=1204, events=1000):
@@ -572,9 +636,17 @@ def table(board, seed=1204, events=1000):
         rows.append(("close/%s/%s" % (phase.replace(" ", "-"), how.replace(" ", "-")),
                      "closed by %s, %s" % (how, phase),
                      lambda program, phase=phase, how=how: close_case(program, board, phase, how),
-                     lambda target, how=how: (how in target.closings if how != "Escape in the main window"
-                                              # Past a modal About box the main window cannot be activated.
-                                              else "Escape" in target.closings and not target.about_box_modal)))
+                     lambda target, phase=phase, how=how: closing_applies(target, phase, how)))
     rows.append(("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
                  lambda program: Burst(program, board, seed, events).run(), everywhere))
+    page = lambda target: target.page
+    rows += [
+        ("restart", "closed, then started again from the page's icon", lambda program: restart_from_icon(program, board),
+         page),
+        ("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
+         lambda program: menus_by_mouse_and_arrows(program, board), page),
+    ]
+    rows += [("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
+              lambda program, which=which: fatal_fault(program, board, which), lambda target: target.fault_switch)
+             for which in FAULTS]
     return rows

@@ -214,9 +214,11 @@ def _wine_desktops_on(display):
 MISSING_HINT = " (scripts/install-deps installs them)"
 
 
-def missing_tools(tools=("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage", "convert", "import",
-                         "wmctrl")):
-    return [tool for tool in tools if shutil.which(tool) is None]
+X_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage", "convert", "import", "wmctrl")
+
+
+def missing_tools(tools=None):
+    return [tool for tool in tools or X_TOOLS if shutil.which(tool) is None]
 
 
 def main():

@@ -1,0 +1,503 @@
+"""The page in real headless Chromium, driven as a player uses it: presses and taps, keys and
+screenshots through the DevTools protocol (which also gives device scale factors, a phone's
+viewport and touch), the boxes found in the accessibility tree as assistive technology sees
+them, and the page's own record of how the program ended (window.quenmar).
+
+BrowserSession starts the browser (and a static server for the site, unless the page is
+opened from disk); BrowserProgram is one run of the program: a fresh load of the page.
+"""
+
+import base64
+import contextlib
+import http.server
+import json
+import math
+import os
+import subprocess
+import threading
+import urllib.parse
+
+from programs import GAME_OVER, MAIN_TITLE, Target
+from rules import CANVAS
+from session import Failure, check, wait_for
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+# As root, headless, and asking nothing of the network on its own account.
+CHROMIUM_FLAGS = ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--disable-features=Translate,MediaRouter", "--hide-scrollbars", "--mute-audio")
+ABOUT_TITLE = "关于 Quenmar游戏"
+FRAME = "frame"  # how the main window is named to the scenarios
+# xdotool's key names: DOM key, code, Windows key code, and the text the key types.
+KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13, "\r"), "F4": ("F4", "F4", 115, ""),
+        "Up": ("ArrowUp", "ArrowUp", 38, ""), "Down": ("ArrowDown", "ArrowDown", 40, ""),
+        "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
+        "space": (" ", "Space", 32, " ")}
+MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
+
+
+def web_target(name="chromium", fault_switch=False):
+    return Target(name, None, "chromium", start_timeout=20, exit_timeout=10, boxes_marked_modal=True,
+                  about_box_modal=True, close_refused_under=(GAME_OVER, ABOUT_TITLE),
+                  closings=("Escape", "close request"), other_windows=False, queued_input=False,
+                  about_title=ABOUT_TITLE, driver=BrowserProgram, page=True, fault_switch=fault_switch)
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, format, *args):
+        self.server.requests.append(self.path)
+
+
+class SiteServer:
+    """The site served on 127.0.0.1 from a thread of this process, as any static server would."""
+
+    def __init__(self, site):
+        handler = lambda *args, **kwargs: _QuietHandler(*args, directory=site, **kwargs)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.requests = []
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+        self.origin = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.thread.join()
+
+
+class BrowserSession:
+    """Chromium with a viewport of `viewport` CSS pixels at `device_scale` device pixels each
+    (a phone's, with touch, when `touch`), showing the site at `site`."""
+
+    kind = "browser"
+
+    def __init__(self, work_dir, site, device_scale=1.0, viewport=(1280, 960), touch=False, from_disk=False):
+        self.work_dir = work_dir
+        self.site = os.path.abspath(site)
+        self.device_scale = device_scale
+        self.screen = viewport
+        self.touch = touch
+        self.from_disk = from_disk
+        self.server = None
+        self.driver = None
+        self.console = []
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        os.makedirs(self.work_dir, exist_ok=True)
+        check(os.path.exists(os.path.join(self.site, "index.html")), "no site at " + self.site)
+        if self.from_disk:
+            self.url = "file://" + urllib.parse.quote(os.path.join(self.site, "index.html"))
+            self.origin = "file://"
+        else:
+            self.server = SiteServer(self.site)
+            self.origin = self.server.origin
+            self.url = self.origin + "/index.html"
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in CHROMIUM_FLAGS:
+            options.add_argument(flag)
+        options.add_argument("--user-data-dir=" + os.path.join(self.work_dir, "chromium-profile"))
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        service = Service(CHROMEDRIVER, log_output=os.path.join(self.work_dir, "chromedriver.log"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": self.screen[0], "height": self.screen[1], "deviceScaleFactor": self.device_scale,
+            "mobile": self.touch})
+        if self.touch:
+            self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.cdp("Network.enable", {})
+        self.version = self.cdp("Browser.getVersion", {})["product"]
+        # What the browser's own start page asked for is no business of the program's.
+        self.driver.get("about:blank")
+        self.requests()
+        self.console_faults()
+
+    def close(self):
+        if self.driver is not None:
+            with contextlib.suppress(OSError):
+                self.driver.quit()
+            self.driver = None
+        if self.server is not None:
+            self.server.close()
+            self.server = None
+
+    def cdp(self, command, arguments=None):
+        return self.driver.execute_cdp_cmd(command, arguments or {})
+
+    def script(self, code, *arguments):
+        return self.driver.execute_script(code, *arguments)
+
+    def requests(self):
+        """Every address the page has asked for since the last call."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def console_faults(self):
+        """What the page said on its console at the level of an error, since the last call."""
+        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+    def save_screen(self, path):
+        """The page as a PNG, for a failure's record; best effort."""
+        from selenium.common.exceptions import WebDriverException
+        with contextlib.suppress(WebDriverException, OSError):
+            data = self.cdp("Page.captureScreenshot", {"format": "png"})["data"]
+            with open(path, "wb") as picture:
+                picture.write(base64.b64decode(data))
+
+
+class BrowserProgram:
+    """One run of the program: the page loaded afresh. `scale` is the device pixels a canvas
+    pixel takes on each side where that is a whole number (else 1, and presses aim inside
+    each canvas pixel's share of the screen)."""
+
+    def __init__(self, session, target, processes, name="program"):
+        self.session = session
+        self.target = target
+        self.window = FRAME
+        self.work_dir = processes.log_dir
+        session.driver.get(session.url)
+        self.wait_running()
+
+    def wait_running(self):
+        wait_for("the program's window", lambda: self.session.script(
+            "return !!(window.quenmar && quenmar.running && document.querySelector('.frame canvas'))"),
+            timeout=self.target.start_timeout)
+        geometry = self.session.script(
+            "const r = document.querySelector('.frame canvas').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];")
+        self.rect, self.device_scale = geometry[:4], geometry[4]
+        blocks = self.rect[2] * self.device_scale / CANVAS[0]
+        self.blocks = blocks  # device pixels a canvas pixel takes (may be less than one on a phone)
+        self.scale = round(blocks) if abs(blocks - round(blocks)) < 1e-6 and round(blocks) >= 1 else 1
+        grey = bytes((128, 128, 128)) * (CANVAS[0] * CANVAS[1])
+        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == grey)
+
+    # -- the canvas
+
+    def canvas(self):
+        """The canvas's own pixels, as RGB rows."""
+        data = self.session.script("""
+            const canvas = document.querySelector('.frame canvas');
+            if (!canvas) return null;
+            const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            const parts = [];
+            for (let start = 0; start < rgba.length; start += 4 * 8192) {
+              const end = Math.min(rgba.length, start + 4 * 8192);
+              let text = '';
+              for (let i = start; i < end; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+              parts.push(text);
+            }
+            return btoa(parts.join(''));""")
+        check(data is not None, "the page shows no canvas")
+        return base64.b64decode(data)
+
+    def canvas_or_none(self):
+        try:
+            return self.canvas()
+        except Failure:
+            return None
+
+    def check_screen(self):
+        """The screen shows the canvas's pixels: at a whole number of device pixels a canvas
+        pixel, each as a block of that many, all of one colour. (Where the layout puts the
+        canvas between device pixels, the browser snaps it to them: the blocks are looked for
+        within a device pixel or two of the layout's place.)"""
+        if self.blocks < 1 or abs(self.blocks - round(self.blocks)) > 1e-6:
+            return  # scaled down to fit a phone: no whole blocks to check
+        s = round(self.blocks)
+        dpr = self.device_scale
+        left, top, width, height = self.rect
+        x0, y0 = math.floor(left) - 1, math.floor(top) - 1
+        clip = {"x": x0, "y": y0, "width": math.ceil(left + width) + 1 - x0,
+                "height": math.ceil(top + height) + 1 - y0, "scale": 1}
+        shot = base64.b64decode(self.session.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"])
+        shown = (round(clip["width"] * dpr), round(clip["height"] * dpr))
+        raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=shot, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, check=True, timeout=60).stdout
+        check(len(raw) == shown[0] * shown[1] * 3, "the screenshot is not %d x %d device pixels" % shown)
+        canvas = self.canvas()
+        rows = [b"".join(canvas[(y * CANVAS[0] + x) * 3:(y * CANVAS[0] + x) * 3 + 3] * s for x in range(CANVAS[0]))
+                for y in range(CANVAS[1])]
+        row_bytes = shown[0] * 3
+        near = (round((left - x0) * dpr), round((top - y0) * dpr))
+        for dy in sorted(range(shown[1] - CANVAS[1] * s + 1), key=lambda d: abs(d - near[1])):
+            for dx in sorted(range(shown[0] - CANVAS[0] * s + 1), key=lambda d: abs(d - near[0])):
+                if all(raw[(dy + y) * row_bytes + dx * 3:(dy + y) * row_bytes + (dx + CANVAS[0] * s) * 3] == rows[y // s]
+                       for y in range(CANVAS[1] * s)):
+                    return
+        raise Failure("the screen does not show the canvas as blocks of %d x %d device pixels near its place" % (s, s))
+
+    # -- input
+
+    def point(self, pixel, within=None):
+        """The page point (CSS pixels) of canvas pixel `pixel`: its centre, or its first
+        (within 0) or last device pixel (any other within) where a pixel takes several."""
+        left, top, width, height = self.rect
+        per_pixel = width * self.device_scale / CANVAS[0]
+
+        def along(start, index):
+            device = start * self.device_scale + index * per_pixel
+            if within is None:
+                device += per_pixel / 2
+            elif within == 0:
+                device += min(0.5, per_pixel * 0.1)
+            else:
+                device += per_pixel - min(0.5, per_pixel * 0.1)
+            return device / self.device_scale
+        return along(left, pixel[0]), along(top, pixel[1])
+
+    def press_at(self, point, count=1):
+        """A left press and release, or a tap, at a page point; `count` is the click count
+        the browser reports (2 for the second of a double-click)."""
+        x, y = point
+        if self.session.touch:
+            touch = [{"x": x, "y": y, "radiusX": 1, "radiusY": 1, "force": 1}]
+            self.session.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": touch})
+            self.session.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            return
+        self.session.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            self.session.cdp("Input.dispatchMouseEvent", {
+                "type": kind, "x": x, "y": y, "button": "left", "buttons": 1 if kind == "mousePressed" else 0,
+                "clickCount": count})
+
+    def click(self, pixel, repeat=1, within=None):
+        for count in range(1, repeat + 1):
+            self.press_at(self.point(pixel, within), count)
+
+    def double_click_between(self, first, second):
+        self.press_at(self.point(first, within=1), 1)
+        self.press_at(self.point(second, within=0), 2)
+
+    def press_fast(self, pixels):
+        for pixel in pixels:
+            self.press_at(self.point(pixel), 1)
+
+    def keys(self, *keys):
+        """Keys in xdotool's names ("alt+f", "shift+Escape", "Return"), each pressed and let go."""
+        for combination in keys:
+            *held, name = combination.split("+")
+            modifiers = sum(MODIFIERS[m.lower()] for m in held)
+            if name in KEYS:
+                key, code, virtual, text = KEYS[name]
+                text = text if not modifiers else ""
+            else:
+                check(len(name) == 1 and name.isalpha(), "no such key " + name)
+                key, code, virtual = name.lower(), "Key" + name.upper(), ord(name.upper())
+                text = key if not modifiers else ""
+            common = {"modifiers": modifiers, "key": key, "code": code, "windowsVirtualKeyCode": virtual}
+            self.session.cdp("Input.dispatchKeyEvent", dict(common, type="keyDown" if text else "rawKeyDown",
+                                                            text=text))
+            self.session.cdp("Input.dispatchKeyEvent", dict(common, type="keyUp"))
+
+    def activate(self):
+        pass  # the page is the only window; it keeps the keyboard
+
+    def focus(self, window):
+        if window == FRAME:
+            self.session.script("if (document.activeElement) document.activeElement.blur();")
+        else:
+            self.session.script("document.getElementById(arguments[0]).querySelector('.ok').focus();", window)
+
+    def has_focus(self, window):
+        inside = self.session.script(
+            "const a = document.activeElement; const d = a && a.closest('dialog'); return d ? d.id : null;")
+        return inside == (None if window == FRAME else window)
+
+    def is_active(self):
+        return True
+
+    def request_close(self, window=None):
+        """A real click on the close button of the frame's title bar."""
+        place = self.session.script(
+            "const b = document.querySelector('.frame .title-bar .close');"
+            "if (!b) return null; const r = b.getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];")
+        check(place is not None, "the frame has no close button")
+        mouse = self.session.touch
+        self.session.touch = False
+        try:
+            self.press_at(place)
+        finally:
+            self.session.touch = mouse
+
+    # -- what the accessibility tree shows
+
+    def accessible(self):
+        """The page's accessibility tree as nodes that are not ignored: role, name,
+        description, properties, DOM id."""
+        nodes = self.session.cdp("Accessibility.getFullAXTree")["nodes"]
+        found = []
+        for node in nodes:
+            if node.get("ignored"):
+                continue
+            found.append({
+                "role": node.get("role", {}).get("value"),
+                "name": node.get("name", {}).get("value"),
+                "description": node.get("description", {}).get("value"),
+                "properties": {p["name"]: p.get("value", {}).get("value") for p in node.get("properties", [])},
+                "node": node.get("backendDOMNodeId"),
+            })
+        return found
+
+    def element_id(self, backend_node):
+        described = self.session.cdp("DOM.describeNode", {"backendNodeId": backend_node})["node"]
+        attributes = described.get("attributes", [])
+        return dict(zip(attributes[0::2], attributes[1::2])).get("id")
+
+    def boxes(self, title):
+        """The dialogs (or, for the main window's title, the frame) showing with that title."""
+        if title == MAIN_TITLE:
+            return [FRAME] if self.session.script("return !!document.querySelector('.frame')") else []
+        return [self.element_id(node["node"]) for node in self.accessible()
+                if node["role"] == "dialog" and node["name"] == title]
+
+    def error_boxes(self):
+        """The error box of a fatal fault: a dialog titled as the program is."""
+        return [self.element_id(node["node"]) for node in self.accessible()
+                if node["role"] == "dialog" and node["name"] == MAIN_TITLE]
+
+    def dialog_node(self, box):
+        for node in self.accessible():
+            if node["role"] == "dialog" and node["node"] and self.element_id(node["node"]) == box:
+                return node
+        raise Failure("no dialog %s in the accessibility tree" % box)
+
+    def box_text(self, box):
+        return self.dialog_node(box)["description"]
+
+    def box_is_modal(self, box):
+        return bool(self.dialog_node(box)["properties"].get("modal"))
+
+    def minimise_and_restore(self):
+        """The page hidden behind another (blank) tab and shown again."""
+        other = self.session.cdp("Target.createTarget", {"url": "about:blank"})["targetId"]
+        wait_for("the page to be hidden", lambda: self.session.script("return document.visibilityState") == "hidden")
+        self.session.cdp("Target.closeTarget", {"targetId": other})
+        self.session.cdp("Page.bringToFront")
+        wait_for("the page to show again", lambda: self.session.script("return document.visibilityState") == "visible")
+
+    @contextlib.contextmanager
+    def another_window_active(self):
+        raise Failure("a page has no other windows beside it")
+        yield
+
+    def uncover_board(self, box):
+        pass  # the canvas's own pixels are read, whatever the dialog covers
+
+    def check_window_settings(self):
+        """The frame as a player and a screen reader find it: its title bar, menu bar and
+        canvas with their roles and names, no maximise button, the page named and iconned."""
+        script = self.session.script
+        check(script("return document.title") == "Quenmar", "the page's title is not Quenmar")
+        icon = script("const l = document.querySelector('link[rel=icon]'); return l && l.href")
+        check(icon and icon.endswith("quenmar-32.png"), "the page's icon is not the program's: %s" % icon)
+        check(script("return document.querySelector('.frame .title-bar h1').textContent") == "Quenmar",
+              "the title bar does not say Quenmar")
+        buttons = script("return [...document.querySelectorAll('.frame .title-bar button')]"
+                         ".map(b => b.getAttribute('aria-label'))")
+        check(buttons == ["关闭"], "the title bar's buttons are %s, not only the close button" % buttons)
+        nodes = self.accessible()
+        roles = [(node["role"], node["name"]) for node in nodes]
+        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "画板1")):
+            check(wanted in roles, "the accessibility tree has no %s named %s" % wanted)
+        check(("region", "Quenmar") in roles,
+              "the frame is not named Quenmar in the accessibility tree")
+        left, top, width, height = self.rect
+        check(abs(height * CANVAS[0] - width * CANVAS[1]) < 1e-3, "the canvas is not shown at its own shape")
+        if self.session.screen[0] >= 600:
+            check(abs(self.blocks - round(self.blocks)) < 1e-6 and round(self.blocks) == max(1, int(self.device_scale)),
+                  "a canvas pixel takes %.3f device pixels at a device scale of %s" % (self.blocks, self.device_scale))
+
+    # -- the program's life
+
+    def state(self):
+        return self.session.script(
+            "return [quenmar.running, quenmar.exitStatus, quenmar.exitRoutinesRun]")
+
+    def running(self):
+        return bool(self.state()[0])
+
+    def exit_status(self):
+        try:
+            return wait_for("the program to end", lambda: self.state()[1] is not None or None,
+                            timeout=self.target.exit_timeout) and self.state()[1]
+        except Failure:
+            raise Failure("the program is still running") from None
+
+    def stop(self):
+        pass  # the next run loads the page afresh
+
+    def output(self):
+        return "\n".join(self.session.console)
+
+    def faults(self):
+        faults = self.session.console_faults()
+        self.session.console.extend(faults)
+        return faults
+
+    def check_ended_cleanly(self):
+        running, status, routines = self.state()
+        check(not running, "the program still runs")
+        if status == 0:
+            check(routines == 1, "the exit routine ran %s times" % routines)
+        foreign = [url for url in self.session.requests()
+                   if not (url.startswith(self.session.origin + "/") or url.startswith("data:")
+                           or (self.session.origin == "file://" and url.startswith("file://")))]
+        check(not foreign, "the page asked for addresses outside its own: %s" % foreign)
+        faults = self.faults()
+        check(not faults, "the page's console tells of a fault: " + " | ".join(faults))
+
+    def press_on(self, script, what):
+        """A real press on the middle of the element `script` returns."""
+        place = self.session.script(
+            "const e = (() => { %s })(); if (!e) return null;"
+            "const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];" % script)
+        check(place is not None, "the page shows no " + what)
+        mouse = self.session.touch
+        self.session.touch = False
+        try:
+            self.press_at(place)
+        finally:
+            self.session.touch = mouse
+
+    def choose_menu_by_mouse(self, index):
+        """Opens menu `index` of the menu bar with a press on its title, then chooses its item."""
+        self.press_on("return document.querySelectorAll('.frame .menu-bar [role=menuitem]')[%d];" % index,
+                      "menu title %d" % index)
+        wait_for("the menu to open", lambda: self.session.script(
+            "return !document.querySelectorAll('.frame [role=menu]')[%d].hidden" % index))
+        self.press_on("return document.querySelectorAll('.frame [role=menu]')[%d].querySelector('[role=menuitem]');"
+                      % index, "menu item %d" % index)
+
+    def make_fault(self, which):
+        """Tells the test build of the page to make the program meet fatal fault `which`."""
+        self.session.script("setTimeout(() => quenmar.program._quenmar_fault(arguments[0]));", which)
+
+    def restart_from_icon(self):
+        """After the end: the icon the page shows starts the program afresh."""
+        place = self.session.script(
+            "const b = document.getElementById('launcher'); if (!b || b.hidden) return null;"
+            "const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+        check(place is not None, "the page shows no icon to start the program again")
+        self.press_at(place)
+        self.wait_running()
+
