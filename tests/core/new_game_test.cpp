@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/texts.h"
-#include "picture.h"
+#include "expected_picture.h"
 #include "play_fixture.h"
 
 TEST_F(PlayTest, NewGameSetsUpTheBoardAndItsPicture) {

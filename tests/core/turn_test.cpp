@@ -3,7 +3,7 @@
 
 #include "core/route.h"
 #include "core/texts.h"
-#include "picture.h"
+#include "expected_picture.h"
 #include "play_fixture.h"
 
 namespace {

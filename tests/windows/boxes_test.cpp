@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/texts.h"
-#include "main_window.h"
+#include "platform/win32/main_window.h"
 #include "ui/window.h"
 #include "window_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dpi_scale.h"
 #include "platform/toolkit.h"
+#include "platform/win32/dpi_scale.h"
 #include "ui/canvas.h"
 #include "window_fixture.h"
 

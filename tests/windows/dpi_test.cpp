@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dpi_scale.h"
+#include "platform/win32/dpi_scale.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
 #include "window_fixture.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/texts.h"
-#include "text.h"
+#include "platform/win32/text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "board_canvas.h"
-#include "main_window.h"
+#include "platform/win32/board_canvas.h"
+#include "platform/win32/main_window.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dpi_scale.h"
-#include "resource.h"
-#include "version.h"
+#include "platform/win32/dpi_scale.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/version.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
 #include "window_fixture.h"

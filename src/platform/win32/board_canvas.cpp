@@ -1,14 +1,14 @@
 // BoardCanvas on Win32: paints from the backing image, enlarged by the board's whole scale
 // factor, reports left-button presses in canvas pixels, and stays out of the keyboard's way.
-#include "board_canvas.h"
+#include "platform/win32/board_canvas.h"
 
 #include <windowsx.h>
 
 #include <cstdint>
 
-#include "dpi_scale.h"
+#include "platform/win32/dpi_scale.h"
 #include "platform/win32/modifier_keys.h"
-#include "resource.h"
+#include "platform/win32/resource.h"
 #include "ui/canvas.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
-#include "text.h"
+#include "platform/win32/text.h"
 
 void showInformationBox(GbkText text, GbkText title) {
     // No owner and task-modal: every window of the program is disabled while the box is open.

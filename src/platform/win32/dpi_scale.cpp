@@ -1,5 +1,5 @@
 // The board's whole scale factor, and the DPI of the screen it is shown on.
-#include "dpi_scale.h"
+#include "platform/win32/dpi_scale.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 // taken as the system draws it. So the program's own size correction gives a client area of
 // exactly the canvas at any scale, and the screen size it centres the window on is in the
 // same units as the window's designed size.
-#include "main_window.h"
+#include "platform/win32/main_window.h"
 
 #include <string>
 
-#include "board_canvas.h"
-#include "dpi_scale.h"
-#include "platform/win32/modifier_keys.h"
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
-#include "resource.h"
-#include "text.h"
+#include "platform/win32/board_canvas.h"
+#include "platform/win32/dpi_scale.h"
+#include "platform/win32/modifier_keys.h"
+#include "platform/win32/resource.h"
+#include "platform/win32/text.h"
 #include "ui/window.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // GBK to UTF-16 for every text the Win32 front end shows.
-#include "text.h"
+#include "platform/win32/text.h"
 
 #include <windows.h>
 
