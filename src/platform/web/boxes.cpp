@@ -20,9 +20,13 @@ EM_ASYNC_JS(void, showAboutDialog, (const char* name, const char* extra), {
 });
 
 // Never returns: once the box is closed the page takes the program down.
-EM_ASYNC_JS(void, showFatalErrorDialog, (const char* message, int length), {
-    await Module.page.showFatalErrorBox(UTF8ToString(message, length));
+EM_ASYNC_JS(void, showFatalErrorDialog, (const char* message), {
+    await Module.page.showFatalErrorBox(UTF8ToString(message));
 });
+
+// Room for the fault's message, decoded without asking for memory: the fault may be that
+// there is none.
+char fatalMessage[1024];
 
 }  // namespace
 
@@ -34,11 +38,11 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
     showAboutDialog(utf8FromGbk(applicationName).c_str(), utf8FromGbk(extraText).c_str());
 }
 
-void showFatalErrorAndExit(std::string_view message) {
+void showFatalErrorAndExit(GbkText message) {
     // Decided first: whatever happens next, no exit routine runs after a fatal fault.
     abandonExitRoutines();
     forgetMainWindow();
-    // The message is plain ASCII; it goes over as it stands, with no memory needed for it.
-    showFatalErrorDialog(message.data(), static_cast<int>(message.size()));
+    utf8FromGbkInto(message, fatalMessage, sizeof fatalMessage);
+    showFatalErrorDialog(fatalMessage);
     std::abort();
 }

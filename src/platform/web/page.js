@@ -89,8 +89,15 @@
 
   function fault(what) {
     if (ending || !quenmar.running) return;
-    const text = what instanceof Error ? what.message : String(what);
-    showFatalErrorBox(`The game stopped on an unexpected fault: ${text}`);
+    showFatalErrorBox(faultMessage(what));
+  }
+
+  // The program's allocator stops it with "OOM" when memory cannot be had; anything else
+  // is named as the browser gives it.
+  function faultMessage(what) {
+    if (what === 'OOM') return 'Out of memory: the game could not obtain the memory it needs.';
+    const text = what instanceof Error ? `${what.name}: ${what.message}` : String(what);
+    return `The game stopped on a fault: ${text}`;
   }
 
   // ---- The frame ------------------------------------------------------------------------

@@ -9,3 +9,7 @@
 // its own. A byte that starts no GBK character, or one cut off at the end, becomes U+FFFD
 // and the rest of the text goes on, as in the desktop programs.
 std::string utf8FromGbk(GbkText text);
+
+// The same into `utf8`, which holds `capacity` bytes, the closing zero included; a text too
+// long for it is cut after its last whole character. Needs no memory of its own.
+void utf8FromGbkInto(GbkText text, char* utf8, int capacity);
