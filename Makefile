@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 DEPS_STAMP := build/.deps-installed
 
-.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz windows bench measure fuzz fuzz-build package test-package clean
+.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz test-web windows web run-web bench measure fuzz fuzz-build package test-package clean
 
 all: build
 
@@ -19,7 +19,7 @@ build: $(DEPS_STAMP)
 run: build
 	build/dev/bin/quenmar
 
-test: test-core test-sanitize test-qt test-windows test-fuzz test-package
+test: test-core test-sanitize test-qt test-windows test-web test-fuzz test-package
 
 # Core, drawing and sprite tests against the scripted toolkit.
 test-core: build
@@ -45,6 +45,23 @@ test-windows: windows
 windows: $(DEPS_STAMP)
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS) --target quenmar
+
+# The page for the browser, built with Emscripten: the static site in build/web/site.
+web: $(DEPS_STAMP)
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS) --target quenmar_web_page
+
+# Serves the site on 127.0.0.1 (WEB_PORT) until Ctrl+C.
+WEB_PORT ?= 8080
+run-web: web
+	@echo "Quenmar in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/site
+
+# The core, drawing and sprite tests built to WebAssembly and run under Node; the page's own
+# tests, under Node and in headless Chromium.
+test-web: web
+	cmake --build --preset web -j $(JOBS)
+	ctest --preset web -j $(JOBS)
 
 # Coverage-guided play through the real handlers under ASan and UBSan: a minute here,
 # ten for `make fuzz`. Findings land in build/fuzz/findings, the corpus in build/fuzz/corpus.
