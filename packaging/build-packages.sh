@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release packages (the Linux .deb, the Windows .zip and installer) into one
-# folder, checks them, and prints their paths.
+# Builds the release packages (the Linux .deb, the Windows .zip and installer, the page's
+# quenmar-web-<version>.zip) into one folder, checks them, and prints their paths.
 #
 # Usage: packaging/build-packages.sh [OUTPUT_DIR]   (default: build/packages)
 # JOBS sets the build's parallelism (default: the number of processors).
@@ -11,6 +11,7 @@ out="$(mkdir -p "${1:-$root/build/packages}" && cd "${1:-$root/build/packages}" 
 jobs="${JOBS:-$(nproc)}"
 linux="$root/build/package-linux"
 windows="$root/build/package-windows"
+web="$root/build/package-web"
 
 # One time for everything that stamps a time into a file (strip, for one, writes it into the
 # header of quenmar.exe): the zip and the installer then carry the very same program, and
@@ -32,6 +33,13 @@ cmake -S "$root" -B "$windows" --toolchain "$root/cmake/toolchain-mingw64.cmake"
   -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$windows" -j "$jobs"
 
+# The page, through Emscripten's own toolchain file; its compiler runs under Node, which
+# finds Debian's JavaScript modules (acorn) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+cmake -S "$root" -B "$web" --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DQUENMAR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$web" -j "$jobs" --target quenmar_web_zip
+
 # cpack works in a folder of its own in each build tree; only the packages move to $out,
 # which holds this run's packages and nothing older.
 rm -f "$out"/*.deb "$out"/*.zip "$out"/*.exe
@@ -42,6 +50,7 @@ for build in "$linux" "$windows"; do
   find "$build/cpack" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' -o -name '*.exe' \) \
     -exec mv -t "$out" {} +
 done
+mv -t "$out" "$web"/quenmar-web-*.zip
 
 "$root/tests/package/check-packages.sh" "$out"
 

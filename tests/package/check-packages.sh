@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the release packages in a folder: unpacks the .deb and looks at what a Linux desktop
-# and dpkg will meet, and looks inside the Windows zip and installer.
+# and dpkg will meet, looks inside the Windows zip and installer, and plays the page's zip.
 #
 # Usage: tests/package/check-packages.sh PACKAGES_DIR
 # Prints one line for each failed check and exits 1 if any failed.
@@ -231,9 +231,33 @@ check_installer() {
   fi
 }
 
+# ---- The page for the browser --------------------------------------------------------------
+
+# The static site in a folder named after the zip: the page, its stylesheet and script, the
+# program, the icons and the licence, and nothing else (the test build's fault switch
+# least of all). Unpacked, it plays opened from disk and served over HTTP.
+check_web_zip() {
+  local zip="$1" unpacked="$scratch/web" site files
+  local expected="LICENSE.txt index.html page.css page.js quenmar-16.png quenmar-32.png quenmar.js"
+  mkdir -p "$unpacked"
+  unzip -q "$zip" -d "$unpacked"
+  site="$unpacked/$(basename "$zip" .zip)"
+  if [ ! -d "$site" ]; then
+    fail "the web zip has no folder $(basename "$zip" .zip): $(unzip -Z1 "$zip" | tr '\n' ' ')"
+    return
+  fi
+  files="$(cd "$unpacked" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')"
+  [ "$files" = "$(for name in $expected; do printf '%s ' "$(basename "$site")/$name"; done)" ] ||
+    fail "the web zip holds: $files"
+  ! grep -q quenmar_fault "$site/quenmar.js" || fail "the web zip's quenmar.js has the test build's fault switch"
+  /usr/bin/python3 "$root/tests/web/page_smoke.py" "$site" >"$scratch/web.log" 2>&1 ||
+    fail "the unpacked page does not play: $(cat "$scratch/web.log")"
+}
+
 find_package deb '*.deb' && check_deb "$deb"
-find_package zip '*.zip' && check_zip "$zip"
+find_package zip '*-win64.zip' && check_zip "$zip"
 find_package installer '*-setup.exe' && check_installer "$installer"
+find_package web_zip "quenmar-web-$version.zip" && check_web_zip "$web_zip"
 
 if [ $failures -ne 0 ]; then
   echo "$failures package checks failed"
