@@ -17,9 +17,8 @@ namespace {
 // for a whole batch of draws.
 template <typename Draws>
 void withSprite(Sprite sprite, Draws draws) {
-    SpriteImage* image = loadSprite(sprite);
-    draws(image);
-    releaseSprite(image);
+    const OwnedSprite image(loadSprite(sprite));
+    draws(image.get());
 }
 
 void drawSingle(Sprite sprite, int cell, bool keyed) {

@@ -2,12 +2,41 @@
 #include "ui/sprites.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "core/board.h"
 #include "ui/canvas.h"
 #include "ui/gif_stream.h"
 
+namespace {
+
+// The decoder's memory, counted, so that a test can see that none is kept.
+long decoderBlocks = 0;
+
+void* decoderAllocate(std::size_t size) {
+    void* block = std::malloc(size);
+    if (block != nullptr) ++decoderBlocks;
+    return block;
+}
+
+void* decoderReallocate(void* block, std::size_t size) {
+    void* moved = std::realloc(block, size);
+    if (block == nullptr && moved != nullptr) ++decoderBlocks;
+    return moved;
+}
+
+void decoderFree(void* block) {
+    if (block != nullptr) --decoderBlocks;
+    std::free(block);
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) decoderAllocate(size)
+#define STBI_REALLOC(block, size) decoderReallocate(block, size)
+#define STBI_FREE(block) decoderFree(block)
 #define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #define STB_IMAGE_STATIC
@@ -36,8 +65,16 @@ extern const unsigned char obstacle_gif[];
 extern const unsigned long obstacle_gif_size;
 
 namespace {
+
 long decodes = 0;  // diagnostics for tests: one decode per batch of draws
-}
+
+// The decoder's pixels, given back to it on every path out.
+struct DecodedPixelsRelease {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+using DecodedPixels = std::unique_ptr<stbi_uc, DecodedPixelsRelease>;
+
+}  // namespace
 
 std::span<const std::uint8_t> spriteBytes(Sprite sprite) {
     switch (sprite) {
@@ -54,17 +91,15 @@ SpriteImage* decodeSprite(std::span<const std::uint8_t> gifBytes) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* rgb = stbi_load_from_memory(gifBytes.data(), static_cast<int>(gifBytes.size()), &width,
-                                         &height, &channels, 3);
-    if (rgb == nullptr) return nullptr;
-    SpriteImage* image = nullptr;
-    if (width == SpriteSize && height == SpriteSize) {
-        image = new SpriteImage;
-        for (int i = 0; i < SpriteSize * SpriteSize; ++i)
-            image->pixels[i] = colourNumber(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    }
-    stbi_image_free(rgb);
-    return image;
+    // Owned from here on: the image's allocation below may throw.
+    const DecodedPixels rgb(stbi_load_from_memory(gifBytes.data(), static_cast<int>(gifBytes.size()), &width,
+                                                  &height, &channels, 3));
+    if (rgb == nullptr || width != SpriteSize || height != SpriteSize) return nullptr;
+    OwnedSprite image(new SpriteImage);
+    const stbi_uc* pixels = rgb.get();
+    for (int i = 0; i < SpriteSize * SpriteSize; ++i)
+        image->pixels[i] = colourNumber(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
+    return image.release();
 }
 
 SpriteImage* loadSprite(Sprite sprite) {
@@ -73,6 +108,8 @@ SpriteImage* loadSprite(Sprite sprite) {
 }
 
 long spriteDecodeCount() { return decodes; }
+
+long decoderBlocksHeld() { return decoderBlocks; }
 
 void releaseSprite(SpriteImage* image) { delete image; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 enum class Sprite { EmptyCellSprite, CatSprite, FenceSprite, ObstacleSprite };
@@ -24,6 +25,12 @@ SpriteImage* decodeSprite(std::span<const std::uint8_t> gifBytes);
 // Frees an image; releasing no image does nothing.
 void releaseSprite(SpriteImage* image);
 
+// An image that releases itself when its owner goes, on every path out.
+struct SpriteRelease {
+    void operator()(SpriteImage* image) const { releaseSprite(image); }
+};
+using OwnedSprite = std::unique_ptr<SpriteImage, SpriteRelease>;
+
 // Draws with the top-left pixel at canvas (x, y); keyed leaves exact KeyGrey pixels out.
 // Pixels that fall off the canvas are skipped; no image draws nothing.
 void drawSpriteAt(const SpriteImage* image, int x, int y, bool keyed);
@@ -36,3 +43,7 @@ std::span<const std::uint8_t> spriteBytes(Sprite sprite);
 
 // How many times loadSprite has decoded since the program started; read by tests.
 long spriteDecodeCount();
+
+// How many blocks of memory the GIF decoder holds now: none once a decode has returned,
+// whichever way it returned. Read by tests.
+long decoderBlocksHeld();

@@ -15,7 +15,7 @@ public:
     ExpectedPicture() { pixels_.fill(KeyGrey); }
 
     void draw(Sprite sprite, int cell, bool keyed) {
-        SpriteImage* image = loadSprite(sprite);
+        const OwnedSprite image(loadSprite(sprite));
         const int row = (cell - 1) / 11, column = (cell - 1) % 11;
         const int left = column * 48 + (row % 2) * 24, top = row * 40;
         for (int j = 0; j < 40; ++j)
@@ -23,7 +23,6 @@ public:
                 const std::int32_t colour = image->pixels[j * 40 + i];
                 if (!keyed || colour != 8421504) pixels_[(top + j) * CanvasWidth + left + i] = colour;
             }
-        releaseSprite(image);
     }
 
     std::int32_t at(int x, int y) const { return pixels_[y * CanvasWidth + x]; }

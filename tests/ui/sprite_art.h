@@ -84,10 +84,7 @@ inline std::string nameOf(Sprite sprite) {
 inline const Sprite AllSprites[] = {EmptyCellSprite, CatSprite, FenceSprite, ObstacleSprite};
 
 // A decoded sprite that releases itself.
-struct Release {
-    void operator()(SpriteImage* image) const { releaseSprite(image); }
-};
-using Decoded = std::unique_ptr<SpriteImage, Release>;
+using Decoded = OwnedSprite;
 inline Decoded load(Sprite sprite) { return Decoded(loadSprite(sprite)); }
 
 inline std::int32_t colourAt(const SpriteImage& image, int x, int y) { return image.pixels[y * Side + x]; }

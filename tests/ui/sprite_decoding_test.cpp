@@ -50,6 +50,7 @@ TEST(SpriteDecodingTest, UndecodableBytesGiveNoImage) {
     for (const auto& c : cases) {
         SpriteImage* image = decodeSprite(c.bytes);
         EXPECT_EQ(image, nullptr) << c.name;
+        EXPECT_EQ(decoderBlocksHeld(), 0) << c.name << ": the decoder kept memory";
         releaseSprite(image);
     }
 }
@@ -64,6 +65,7 @@ TEST(SpriteDecodingTest, EveryProperPrefixOfASpriteStreamIsRejected) {
         }
         Decoded whole(decodeSprite(bytes));
         EXPECT_NE(whole, nullptr) << nameOf(sprite) << " in full";
+        EXPECT_EQ(decoderBlocksHeld(), 0) << nameOf(sprite) << ": the decoder kept memory";
     }
 }
 
