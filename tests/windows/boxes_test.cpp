@@ -173,4 +173,28 @@ TEST_P(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
 INSTANTIATE_TEST_SUITE_P(Messages, FatalErrorDeathTest, testing::ValuesIn(fatalCases),
                          [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+// GetMessageW gives -1 when it fails: no normal end of the program (status 0, exit
+// routines run) but a fatal error like any other, with its box and status -1.
+BOOL WINAPI failingGetMessage(LPMSG, HWND, UINT, UINT) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+}
+
+TEST(MessageLoopDeathTest, AFailureToGetAMessageIsAFatalErrorNotANormalEnd) {
+    EXPECT_EXIT(
+        {
+            initialiseToolkit();
+            registerExitRoutine(exitRoutineThatMustNotRun);
+            duringNextModalLoop(reportFatalBox);
+            const int status = runMessageLoopWith(failingGetMessage);
+            std::fprintf(stderr, "the loop ended with %d\n", status);
+            std::exit(status);
+        },
+        testing::ExitedWithCode(-1),
+        testing::AllOf(testing::HasSubstr("box [Quenmar] text [The message loop failed (Windows error 1400).] "
+                                          "icon [error] buttons [OK;]"),
+                       testing::Not(testing::HasSubstr("the loop ended")),
+                       testing::Not(testing::HasSubstr("exit routine ran"))));
+}
+
 }  // namespace

@@ -1,10 +1,15 @@
 // MainWindow on real Win32: its frame, place and size, icon, menu bar, and closing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/win32/board_canvas.h"
 #include "platform/win32/dpi_scale.h"
+#include "platform/win32/main_window.h"
 #include "platform/win32/resource.h"
 #include "platform/win32/version.h"
 #include "ui/canvas.h"
@@ -215,6 +220,37 @@ TEST_F(WindowTest, EscapeWithShiftOrCtrlHeldIsNoCloseRequest) {
     SendMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(runMessageLoop(), 0);
+}
+
+void dismissFatalBox() {
+    if (HWND box = findDialog(L"Quenmar")) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// A window class whose registration failed is tried again when the window is made, not
+// given up for good: here another class holds the canvas's class name at start-up (the
+// main window's class registers, the canvas's does not) and lets it go before the window
+// is made.
+TEST(WindowClassDeathTest, ARegistrationThatFailedIsTriedAgainWhenTheWindowIsMade) {
+    EXPECT_EXIT(
+        {
+            constexpr wchar_t CanvasClassName[] = L"QuenmarBoardCanvas";
+            WNDCLASSEXW squatter{};
+            squatter.cbSize = sizeof(squatter);
+            squatter.lpfnWndProc = DefWindowProcW;
+            squatter.hInstance = GetModuleHandleW(nullptr);
+            squatter.lpszClassName = CanvasClassName;
+            if (RegisterClassExW(&squatter) == 0 || registerWindowClasses()) {
+                std::fputs("the canvas's class name was not taken: nothing to test\n", stderr);
+                std::exit(3);
+            }
+            UnregisterClassW(CanvasClassName, GetModuleHandleW(nullptr));
+            duringNextModalLoop(dismissFatalBox);  // should the window fail after all
+            createMainWindow(mainWindowDescription());
+            std::fprintf(stderr, "main window %s, canvas %s\n", mainWindowHandle() != nullptr ? "made" : "missing",
+                         boardCanvasWindow() != nullptr ? "made" : "missing");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), testing::HasSubstr("main window made, canvas made"));
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // same units as the window's designed size.
 #include "platform/win32/main_window.h"
 
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
@@ -39,18 +42,34 @@ HICON loadProgramIcon(int sizeMetricX, int sizeMetricY) {
 
 // ---- Menu bar -----------------------------------------------------------------------------
 
+// A menu destroyed with its owner, unless it is handed on.
+struct MenuDestroyer {
+    void operator()(HMENU menu) const { DestroyMenu(menu); }
+};
+using OwnedMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
+
 // One pop-up menu with a single item per entry; the item ids count from IDM_FIRST_MENU_ITEM.
-HMENU buildMenuBar() {
-    HMENU bar = CreateMenu();
-    if (bar == nullptr) return nullptr;
+// No menu bar (nullptr, with the Windows error in `error`) if any part of it cannot be made;
+// then nothing that was made is left behind.
+HMENU buildMenuBar(DWORD& error) {
+    OwnedMenu bar(CreateMenu());
+    if (bar == nullptr) {
+        error = GetLastError();
+        return nullptr;
+    }
     for (int index = 0; index < description.menuEntryCount; ++index) {
         const MenuEntry& entry = description.menu[index];
-        HMENU popup = CreatePopupMenu();
-        if (popup == nullptr) continue;
-        AppendMenuW(popup, MF_STRING, IDM_FIRST_MENU_ITEM + index, wideFromGbk(entry.itemTitle).c_str());
-        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), wideFromGbk(entry.title).c_str());
+        OwnedMenu popup(CreatePopupMenu());
+        if (popup == nullptr ||
+            !AppendMenuW(popup.get(), MF_STRING, IDM_FIRST_MENU_ITEM + index, wideFromGbk(entry.itemTitle).c_str()) ||
+            !AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup.get()), wideFromGbk(entry.title).c_str())) {
+            error = GetLastError();
+            return nullptr;
+        }
+        // Appended, the pop-up belongs to the bar and is destroyed with it.
+        popup.release();
     }
-    return bar;
+    return bar.release();
 }
 
 void onMenuItem(int itemId) {
@@ -129,19 +148,32 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-void registerWindowClasses() {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = loadProgramIcon(SM_CXICON, SM_CYICON);
-    windowClass.hIconSm = loadProgramIcon(SM_CXSMICON, SM_CYSMICON);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = MainWindowClassName;
-    registered = RegisterClassExW(&windowClass) != 0 && registerBoardCanvasClass();
+bool registerWindowClasses() {
+    // Each class on its own: had one flag covered both, a main window class registered
+    // beside a canvas class that failed could never be registered again (it exists), and
+    // the canvas would never be tried again.
+    static bool mainWindowClassRegistered = false;
+    if (!mainWindowClassRegistered) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = mainWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hIcon = loadProgramIcon(SM_CXICON, SM_CYICON);
+        windowClass.hIconSm = loadProgramIcon(SM_CXSMICON, SM_CYSMICON);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = MainWindowClassName;
+        mainWindowClassRegistered = RegisterClassExW(&windowClass) != 0;
+        if (!mainWindowClassRegistered) {
+            // Not the class's: the next try loads its own.
+            const DWORD error = GetLastError();
+            if (windowClass.hIcon != nullptr) DestroyIcon(windowClass.hIcon);
+            if (windowClass.hIconSm != nullptr) DestroyIcon(windowClass.hIconSm);
+            SetLastError(error);
+            return false;
+        }
+    }
+    return registerBoardCanvasClass();
 }
 
 HWND mainWindowHandle() { return mainWindow; }
@@ -149,42 +181,67 @@ HWND mainWindowHandle() { return mainWindow; }
 // ---- The toolkit: start-up, window, sizes, message loop -----------------------------------
 
 void initialiseToolkit() {
+    // A class that cannot be registered now is tried again, and reported, with the window.
     registerWindowClasses();
     runExitRoutinesAtExit();
 }
 
-void createMainWindow(const WindowDescription& windowDescription) {
-    description = windowDescription;
-    registerWindowClasses();
+namespace {
+
+[[noreturn]] void windowsFault(const char* what, DWORD error) {
+    showFatalErrorAndExit(std::string(what) + " (Windows error " + std::to_string(error) + ").");
+}
+
+// Makes the window, hidden; the caller shows it.
+HWND makeMainWindow() {
+    if (!registerWindowClasses()) windowsFault("The window classes could not be registered", GetLastError());
     // Placed and sized at the primary monitor's scale, the monitor it is centred on.
     const int scale = scaleForDpi(dpiOfPrimaryMonitor());
     setBoardScale(scale);
     const Point place = firstPlace(primaryScreenSize());
-    HMENU menuBar = buildMenuBar();
+    DWORD menuError = 0;
+    OwnedMenu menuBar(buildMenuBar(menuError));
+    if (menuBar == nullptr) windowsFault("The menu bar could not be created", menuError);
     // Created hidden (no WS_VISIBLE): the size is corrected before anybody sees it.
     HWND window = CreateWindowExW(0, MainWindowClassName, wideFromGbk(description.caption).c_str(), MainWindowStyle,
                                   place.x * scale, place.y * scale, description.designedOuterSize.width * scale,
-                                  description.designedOuterSize.height * scale, nullptr, menuBar,
+                                  description.designedOuterSize.height * scale, nullptr, menuBar.get(),
                                   GetModuleHandleW(nullptr), nullptr);
-    if (window == nullptr) {
-        const DWORD error = GetLastError();
-        if (menuBar != nullptr) DestroyMenu(menuBar);
-        showFatalErrorAndExit("The main window could not be created (Windows error " + std::to_string(error) + ").");
+    if (window == nullptr) windowsFault("The main window could not be created", GetLastError());
+    // The window's now: it destroys its menu bar with itself.
+    menuBar.release();
+    return window;
+}
+
+}  // namespace
+
+void createMainWindow(const WindowDescription& windowDescription) {
+    description = windowDescription;
+    HWND window = nullptr;
+    try {
+        window = makeMainWindow();
+    } catch (const std::bad_alloc&) {
+        showFatalErrorAndExit("The main window could not be created: out of memory.");
     }
     if (description.onCreated != nullptr) description.onCreated();
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
 }
 
-int runMessageLoop() {
+int runMessageLoopWith(MessageSource getMessage) {
     MSG message;
-    // GetMessageW gives 0 for WM_QUIT, posted when the main window has gone; -1 on failure.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const BOOL got = getMessage(&message, nullptr, 0, 0);
+        // 0 for WM_QUIT: the main window has gone and the program ends normally.
+        if (got == 0) return 0;
+        // A loop that cannot go on is a fault, not a normal end: the player is told.
+        if (got == -1) windowsFault("The message loop failed", GetLastError());
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return 0;
 }
+
+int runMessageLoop() { return runMessageLoopWith(GetMessageW); }
 
 namespace {
 
