@@ -190,7 +190,27 @@
     if (needs(scale) > room) scale = Math.max(0.05, (room - around.width) / clientWidth);
     frame.scale = scale;
     setCssSize(frame.client, clientWidth * scale, clientHeight * scale);
-    setCssSize(frame.canvas, frame.canvas.width * scale, frame.canvas.height * scale);
+    // Scaled as a whole, not laid out at the scaled size: Chromium would round a fractional
+    // size (544 x 2/3 page pixels at a density of 3) to whole page pixels and stretch it.
+    frame.canvas.style.transform = scale === 1 ? '' : `scale(${scale})`;
+    alignCanvas(density);
+  }
+
+  // Centred, the canvas may start halfway into a pixel, and every block would then straddle
+  // two. Chromium puts an element on whole page pixels, so the frame moves the canvas to a
+  // place that is a whole number of both page and device pixels: at a density of 1.5, every
+  // second page pixel.
+  function alignCanvas(density) {
+    const style = frame.element.style;
+    style.left = '0px';
+    style.top = '0px';
+    let step = 1;
+    while (step < 8 && Math.abs(step * density - Math.round(step * density)) > 1e-6) step += 1;
+    if (step === 8) step = 1;
+    const box = frame.canvas.getBoundingClientRect();
+    const nudge = (at) => Math.round(at / step) * step - at;
+    style.left = `${nudge(box.left + window.scrollX)}px`;
+    style.top = `${nudge(box.top + window.scrollY)}px`;
   }
 
   function setCssSize(element, width, height) {
@@ -253,10 +273,12 @@
   }
 
   // Chromium gives a mouse press whole page pixels but the pointer event before it the exact
-  // place; on a scaled canvas the difference can be the neighbouring canvas pixel.
+  // place; on a scaled canvas the difference can be the neighbouring canvas pixel. A tap's
+  // press comes after the finger has left, at a place the browser may have moved towards
+  // the middle of the element; where the finger touched is the pointer event's.
   let lastPointer = null;
   function rememberPointer(event) {
-    lastPointer = { x: event.clientX, y: event.clientY };
+    lastPointer = { x: event.clientX, y: event.clientY, touch: event.pointerType === 'touch' };
   }
 
   // A left press, or a tap. `detail` counts quick presses: the second of a double-click (2,
@@ -266,7 +288,7 @@
     if (event.button !== 0 || !frame || boxOpen || ending) return;
     if (event.detail >= 2 && event.detail % 2 === 0) return;
     let { clientX, clientY } = event;
-    if (lastPointer && Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1) {
+    if (lastPointer && (lastPointer.touch || (Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1))) {
       ({ x: clientX, y: clientY } = lastPointer);
     }
     lastPointer = null;
