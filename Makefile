@@ -2,52 +2,59 @@
 # Each step installs or builds what it needs first, so both work on a fresh Debian 12.
 
 JOBS ?= $(shell nproc)
-DEPS_STAMP := build/.deps-installed
+# The Debian packages a step needs, by purpose: $(DEPS)/GROUP runs `scripts/install-deps GROUP`
+# once (again when the script's list changes). `scripts/install-deps --list` shows the groups.
+DEPS := build/.deps
 
 .PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz test-web windows web run-web bench measure fuzz fuzz-build package test-package clean
 
 all: build
 
-$(DEPS_STAMP): scripts/install-deps
-	scripts/install-deps
-	mkdir -p build && touch $@
+$(DEPS)/%: scripts/install-deps
+	scripts/install-deps $*
+	@mkdir -p $(DEPS) && touch $@
 
-build: $(DEPS_STAMP)
+# The game alone (the app preset, no tests): only what building and running it needs.
+run: $(DEPS)/build $(DEPS)/linux
+	cmake --preset app >/dev/null
+	cmake --build --preset app -j $(JOBS)
+	build/app/bin/quenmar
+
+# The Linux program with its tests (the dev preset).
+build: $(DEPS)/build $(DEPS)/linux $(DEPS)/tests
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev -j $(JOBS)
 
-run: build
-	build/dev/bin/quenmar
-
-test: test-core test-sanitize test-qt test-windows test-web test-fuzz test-package
+# Everything is installed first, once; each part then finds what it needs already there.
+test: $(DEPS)/all test-core test-sanitize test-qt test-windows test-web test-fuzz test-package
 
 # Core, drawing and sprite tests against the scripted toolkit.
 test-core: build
 	ctest --preset dev -j $(JOBS) -L unit
 
 # The same tests, and the Qt window's, under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: $(DEPS_STAMP)
+test-sanitize: $(DEPS)/build $(DEPS)/linux $(DEPS)/tests
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS) -L '^(unit|qt)$$'
 
 
 # The Qt window: integration tests on the offscreen platform, end-to-end in Xvfb.
-test-qt: build
+test-qt: build $(DEPS)/e2e
 	ctest --preset dev -j $(JOBS) -L '^(qt|e2e)$$'
 
 # quenmar.exe cross-built, with its tests under Wine.
-test-windows: windows
+test-windows: windows $(DEPS)/tests $(DEPS)/wine $(DEPS)/e2e
 	cmake --build --preset windows -j $(JOBS)
 	scripts/wine-prefix
 	ctest --test-dir build/windows -j $(JOBS) --output-on-failure
 
-windows: $(DEPS_STAMP)
+windows: $(DEPS)/build $(DEPS)/windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS) --target quenmar
 
 # The page for the browser, built with Emscripten: the static site in build/web/site.
-web: $(DEPS_STAMP)
+web: $(DEPS)/build $(DEPS)/web
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS) --target quenmar_web_page
 
@@ -59,7 +66,7 @@ run-web: web
 
 # The core, drawing and sprite tests built to WebAssembly and run under Node; the page's own
 # tests, under Node and in headless Chromium.
-test-web: web
+test-web: web $(DEPS)/tests $(DEPS)/e2e
 	cmake --build --preset web -j $(JOBS)
 	ctest --preset web -j $(JOBS)
 
@@ -73,22 +80,22 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	tests/fuzz/run-fuzzer.sh build/fuzz $(FUZZ_LONG_SECONDS)
 
-fuzz-build: $(DEPS_STAMP)
+fuzz-build: $(DEPS)/build $(DEPS)/fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
 # Start-up time, CPU time and peak memory of both programs beside minimal windows of each toolkit.
-measure: build windows
+measure: build windows $(DEPS)/wine $(DEPS)/e2e
 	/usr/bin/python3 tools/measure/measure.py --runs 5 --markdown
 
 # Release packages in build/packages: the .deb, the Windows zip and installer, each checked
 # (tests/package/check-packages.sh) before their paths are printed.
-package: $(DEPS_STAMP)
+package: $(DEPS)/build $(DEPS)/linux $(DEPS)/windows $(DEPS)/web $(DEPS)/package
 	JOBS=$(JOBS) packaging/build-packages.sh build/packages
 
-test-package: package
+test-package: package $(DEPS)/package-test $(DEPS)/wine $(DEPS)/e2e
 
-bench: $(DEPS_STAMP)
+bench: $(DEPS)/build $(DEPS)/tests $(DEPS)/bench
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 	build/bench/bin/quenmar_bench
