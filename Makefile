@@ -93,7 +93,12 @@ measure: build windows $(DEPS)/wine $(DEPS)/e2e
 package: $(DEPS)/build $(DEPS)/linux $(DEPS)/windows $(DEPS)/web $(DEPS)/package
 	JOBS=$(JOBS) packaging/build-packages.sh build/packages
 
+# The packages installed, played and removed as a player would: the installer and the zip
+# under Wine in a throw-away prefix, the .deb in a bare Debian 12 root (made with debootstrap
+# and kept in /var/cache/quenmar-test-root with the packages it downloads).
 test-package: package $(DEPS)/package-test $(DEPS)/wine $(DEPS)/e2e
+	tests/package/windows-packages-test.sh build/packages
+	tests/package/deb-install-test.sh build/packages
 
 bench: $(DEPS)/build $(DEPS)/tests $(DEPS)/bench
 	cmake --preset bench >/dev/null

@@ -89,8 +89,10 @@ else()
   # Wayland client on a Wayland desktop.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
-  # The menus and messages are Chinese; without a CJK font they show as empty boxes.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-zenhei")
+  # The menus and messages are Chinese; without a CJK font they show as empty boxes. The
+  # desktop entry's icon lies in the hicolor theme, which a desktop finds only through the
+  # theme's index.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-zenhei, hicolor-icon-theme")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

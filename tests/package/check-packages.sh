@@ -48,6 +48,8 @@ check_deb() {
 
   # Depends: the Qt libraries dpkg-shlibdeps found, the platform plugins, and nothing that
   # only the build needs (a -dev package, the asset generator's libraries, test frameworks).
+  # qt6-base-abi comes with Qt's private interfaces (window-system events, platform windows):
+  # it holds the package to the very Qt it was built against.
   local depends names name
   depends="$(dpkg-deb -f "$deb" Depends)"
   names="$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')"
@@ -55,7 +57,7 @@ check_deb() {
     echo "$names" | grep -qx "$name" || fail ".deb Depends lacks $name: $depends"
   done
   for name in $names; do
-    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|qt6-wayland|libxcb1)$ ]] ||
+    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|qt6-wayland|qt6-base-abi|libxcb1)$ ]] ||
       fail ".deb Depends has an unexpected package $name: $depends"
   done
   # Every dependency exists in this release of Debian, with a version it can meet.

@@ -15,7 +15,7 @@ packages="$(cd "$1" && pwd)"
 work="$(realpath -m "${2:-$root/build/package-test/windows}")"
 version="$(sed -n 's/^project(Quenmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 installer=("$packages"/quenmar-*-setup.exe)
-zip=("$packages"/quenmar-*.zip)
+zip=("$packages"/quenmar-*-win64.zip)
 [ -f "${installer[0]}" ] && [ -f "${zip[0]}" ] || { echo "no installer or zip in $packages" >&2; exit 2; }
 
 rm -rf "$work"
@@ -54,6 +54,7 @@ play() {
     --only game --work-dir "$work/$2" || fail "the game with $1 did not pass"
 }
 
+started=$SECONDS
 echo "Making a throw-away Wine prefix"
 wineboot -i >/dev/null 2>&1
 "$root/scripts/wine-prefix" "$WINEPREFIX" >/dev/null
@@ -140,4 +141,7 @@ if [ $failures -ne 0 ]; then
   echo "$failures checks of the Windows packages failed (see $work)"
   exit 1
 fi
-echo "The Windows packages installed, played and uninstalled cleanly."
+# The prefix was for this run only.
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX" "$HOME"
+echo "The Windows packages installed, played and uninstalled cleanly in $((SECONDS - started)) s."
