@@ -188,8 +188,8 @@ check_exe() {
   # publisher and the product, and the program carries its icon.
   local resources
   resources="$(7z l "$exe" 2>/dev/null)"
-  echo "$resources" | grep -q ' \.rsrc/GROUP_ICON/' || fail "$what has no icon"
-  echo "$resources" | grep -q ' \.rsrc/version\.txt$' || fail "$what has no version resource"
+  grep -q ' \.rsrc/GROUP_ICON/' <<<"$resources" || fail "$what has no icon"
+  grep -q ' \.rsrc/version\.txt$' <<<"$resources" || fail "$what has no version resource"
   7z x -so "$exe" .rsrc/version.txt 2>/dev/null | iconv -f UTF-16LE -t UTF-8 >"$scratch/version.txt" || true
   local field value
   for field in "CompanyName=The Quenmar developers" "ProductName=Quenmar" "FileVersion=$version"; do

@@ -164,7 +164,7 @@ if [ -f "$entry" ]; then
       sed -n "s|^\./usr/share/icons/hicolor/\(.*\)/$icon\.png$|\1|p")"
     [ -n "$shipped" ] || fail "the package has no hicolor icon named $icon"
     for dir in $shipped; do
-      echo "$listed" | grep -qx "$dir" || fail "hicolor does not look in $dir, where the $icon icon lies"
+      grep -qxF "$dir" <<<"$listed" || fail "hicolor does not look in $dir, where the $icon icon lies"
       [ -f "$theme/$dir/$icon.png" ] || fail "Icon=$icon is not installed in hicolor/$dir"
     done
   fi

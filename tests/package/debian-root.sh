@@ -41,7 +41,7 @@ rm -rf "$new"
 
 # The archive that holds the suite, as this machine's apt names it.
 mirror="$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-  awk -v suite="$suite" '$1 == suite { print $2; exit }')"
+  awk -v suite="$suite" '$1 == suite && !found { print $2; found = 1 }')"
 [ -n "$mirror" ] || { echo "no apt source of this machine serves $suite" >&2; exit 1; }
 echo "Making a bare Debian root from $mirror (a few minutes)" >&2
 debootstrap --variant=minbase "$suite" "$new" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
