@@ -2,6 +2,8 @@
 // sizes, the repaint of a changed rectangle, and the page's events handed to the game.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -38,10 +40,15 @@ EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setWindowO
 
 EM_JS(int, screenSize, (int which), { return Module.page.screenSize()[which]; });
 
-// Copies one rectangle of the backing image (packed RGB rows) onto the page's canvas.
-EM_JS(void, copyToCanvas, (const std::uint8_t* rows, int rowBytes, int x, int y, int width, int height), {
-    Module.page.paint(HEAPU8, rows, rowBytes, x, y, width, height);
+// Puts `width` x `height` RGBA pixels at (x, y) of the page's canvas, straight from the
+// program's memory.
+EM_JS(void, copyToCanvas, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+    Module.page.paint(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), x, y);
 });
+
+// A rectangle of the backing image as RGBA, the form a canvas takes: made here, in compiled
+// code, since a script turning RGB into RGBA byte by byte costs milliseconds a repaint.
+std::array<std::uint8_t, CanvasWidth * CanvasHeight * 4> rgbaArea;
 
 enum FrameSize { OuterWidth, OuterHeight, ClientWidth, ClientHeight };
 
@@ -75,7 +82,23 @@ void setMainWindowOuterSize(Size size) { setFrameOuterSize(size.width, size.heig
 Size primaryScreenSize() { return {screenSize(0), screenSize(1)}; }
 
 void repaintCanvas(Rect area) {
-    copyToCanvas(canvasRgbRows(), CanvasRowBytes, area.x, area.y, area.width, area.height);
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, CanvasWidth);
+    const int bottom = std::min(area.y + area.height, CanvasHeight);
+    if (right <= left || bottom <= top) return;
+    const std::uint8_t* rows = canvasRgbRows();
+    std::uint8_t* to = rgbaArea.data();
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* from = rows + y * CanvasRowBytes + left * 3;
+        for (int x = left; x < right; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    copyToCanvas(rgbaArea.data(), left, top, right - left, bottom - top);
 }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left

@@ -136,7 +136,6 @@
       menus: [],
       outer: { width: outerWidth, height: outerHeight },
       scale: 1,
-      images: new Map(),
     };
     layOut();
   }
@@ -235,41 +234,10 @@
 
   // ---- The canvas ----------------------------------------------------------------------
 
-  // Copies a rectangle of the backing image (RGB rows in the program's memory) to the
-  // canvas, and nothing else of it.
-  function paint(heap, rows, rowBytes, x, y, width, height) {
-    if (!frame) return;
-    const left = Math.max(0, x);
-    const top = Math.max(0, y);
-    const right = Math.min(frame.canvas.width, x + width);
-    const bottom = Math.min(frame.canvas.height, y + height);
-    if (right <= left || bottom <= top) return;
-    const image = imageOfSize(right - left, bottom - top);
-    const data = image.data;
-    let to = 0;
-    for (let row = top; row < bottom; row += 1) {
-      let from = rows + row * rowBytes + left * 3;
-      for (let column = left; column < right; column += 1) {
-        data[to] = heap[from];
-        data[to + 1] = heap[from + 1];
-        data[to + 2] = heap[from + 2];
-        data[to + 3] = 255;
-        to += 4;
-        from += 3;
-      }
-    }
-    frame.context.putImageData(image, left, top);
-  }
-
-  // Most repaints are one cell, 40 x 40: their image is made once.
-  function imageOfSize(width, height) {
-    const key = `${width}x${height}`;
-    let image = frame.images.get(key);
-    if (!image) {
-      image = frame.context.createImageData(width, height);
-      frame.images.set(key, image);
-    }
-    return image;
+  // Copies a rectangle of the backing image, made RGBA by the program, to the canvas: only
+  // the rectangle that changed.
+  function paint(image, x, y) {
+    if (frame) frame.context.putImageData(image, x, y);
   }
 
   // Chromium gives a mouse press whole page pixels but the pointer event before it the exact
@@ -327,6 +295,8 @@
       'aria-haspopup': 'menu', 'aria-expanded': 'false',
     });
     const letter = accessText(entry, title);
+    // Named by its text as shown: a browser reads the underlined letter as a word of its own.
+    entry.setAttribute('aria-label', entry.textContent);
     if (letter) entry.setAttribute('aria-keyshortcuts', `Alt+${letter.toUpperCase()}`);
     const popup = make('div', {
       role: 'menu', className: 'menu', tabIndex: -1, id: `menu-${index}`,
@@ -336,6 +306,7 @@
     entry.setAttribute('aria-controls', popup.id);
     const item = make('div', { role: 'menuitem', className: 'menu-item', tabIndex: -1 });
     const itemLetter = accessText(item, itemTitle);
+    item.setAttribute('aria-label', item.textContent);
     if (itemLetter) item.setAttribute('aria-keyshortcuts', itemLetter.toUpperCase());
     popup.append(item);
     frame.menuBar.append(entry);
@@ -593,6 +564,10 @@
     for (const button of dialog.querySelectorAll('.ok, .close')) {
       button.addEventListener('click', () => dialog.close());
     }
+    // A press beside the box, or on its face, leaves OK with the keyboard, as on the desktop.
+    dialog.addEventListener('mousedown', (event) => {
+      if (!event.target.closest('button')) event.preventDefault();
+    });
   }
   launcher.addEventListener('click', start);
 
