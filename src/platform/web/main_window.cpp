@@ -102,9 +102,9 @@ void repaintCanvas(Rect area) {
 }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left
-// out by the page; keys: 1 Ctrl, 2 Shift, 4 Alt.
-extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_press(int x, int y, int keys) {
-    if (window != nullptr) window->onCanvasPress(x, y, keys);
+// out by the page, with whether Ctrl, Shift and Alt were held.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_press(int x, int y, int ctrl, int shift, int alt) {
+    if (window != nullptr) window->onCanvasPress(x, y, heldKeys(ctrl != 0, shift != 0, alt != 0));
 }
 
 // A menu item chosen, once its menu has closed.

@@ -263,8 +263,8 @@
     const bounds = frame.canvas.getBoundingClientRect();
     const x = canvasPixel(clientX - bounds.left, bounds.width, frame.canvas.width);
     const y = canvasPixel(clientY - bounds.top, bounds.height, frame.canvas.height);
-    const keys = (event.ctrlKey ? 1 : 0) + (event.shiftKey ? 2 : 0) + (event.altKey ? 4 : 0);
-    call(() => program._quenmar_press(x, y, keys));
+    const held = [event.ctrlKey, event.shiftKey, event.altKey].map(Number);
+    call(() => program._quenmar_press(x, y, ...held));
   }
 
   // Truncated: a press anywhere on a scaled pixel's block lands on that pixel.
