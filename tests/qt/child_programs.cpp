@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -50,11 +51,20 @@ void reportFatalBox(const std::function<void()>& action) {
     say(QStringLiteral("went on after a fatal fault"));
 }
 
-void closeWhenABoxOpens(const std::function<void()>& action) {
-    closingBoxes(action, [](QMessageBox& box) {
+// Runs `action`; when a box opens, the main window is closed behind it by `closing`: the
+// window itself, or the window system's close request for it (which Qt drops for a window
+// a box blocks, unless it is granted: close_requests).
+void closeWhenABoxOpens(const std::function<void()>& action, void (*closing)() = [] { theWindow().close(); }) {
+    closingBoxes(action, [closing](QMessageBox& box) {
         say(QStringLiteral("box open: %1").arg(box.objectName()));
-        theWindow().close();
+        closing();
     });
+}
+
+// Queued and taken from the queue, as the window system's requests are.
+void requestCloseFromTheWindowSystem() {
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(theWindowHandle());
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 const std::map<QString, std::function<void()>> actions{
@@ -105,6 +115,11 @@ const std::map<QString, std::function<void()>> actions{
          // The program is ending: a box asked for now returns at once.
          showInformationBox("late", "late");
          say(QStringLiteral("late box returned"));
+     }},
+    {QStringLiteral("close-request-during-about"),
+     [] {
+         closeWhenABoxOpens([] { onMenuCommand(AboutCommand); }, requestCloseFromTheWindowSystem);
+         say(QStringLiteral("about box returned"));
      }},
     {QStringLiteral("fatal-fault"), [] { reportFatalBox([] { at(gameState.board, 0); }); }},
     // The message is GBK like every text the program holds.

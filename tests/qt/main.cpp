@@ -15,6 +15,7 @@ QObject* newCanvasTest();
 QObject* newBoxesTest();
 QObject* newGbkTextTest();
 QObject* newProgramTest();
+QObject* newTitleBarTest();
 int runChildProgram(const QString& name);
 
 int main(int argc, char** argv) {
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
                                                     {QStringLiteral("CanvasTest"), newCanvasTest},
                                                     {QStringLiteral("BoxesTest"), newBoxesTest},
                                                     {QStringLiteral("GbkTextTest"), newGbkTextTest},
-                                                    {QStringLiteral("ProgramTest"), newProgramTest}};
+                                                    {QStringLiteral("ProgramTest"), newProgramTest},
+                                                    {QStringLiteral("TitleBarTest"), newTitleBarTest}};
     // quenmar_qt_tests ClassName [Qt Test arguments...]
     const auto chosen = argc > 1 ? classes.find(QString::fromUtf8(argv[1])) : classes.end();
     if (chosen == classes.end()) {

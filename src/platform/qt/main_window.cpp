@@ -9,9 +9,11 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 #include "platform/qt/board_canvas.h"
 #include "platform/qt/gbk_text.h"
+#include "platform/qt/title_bar.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ namespace {
 constexpr Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                             Qt::WindowCloseButtonHint;
+// No frame from the desktop at all: TitleBar takes its place. (Qt drops the frameless hint
+// when it comes with any of the title bar's buttons.)
+constexpr Qt::WindowFlags OwnTitleBarFlags = Qt::Window | Qt::FramelessWindowHint;
 
 }  // namespace
 
@@ -29,11 +34,17 @@ QIcon programIcon() {
     return icon;
 }
 
-MainWindow::MainWindow(const WindowDescription& description) : QMainWindow(nullptr, MainWindowFlags) {
+MainWindow::MainWindow(const WindowDescription& description, bool ownTitleBar)
+    : QMainWindow(nullptr, ownTitleBar ? OwnTitleBarFlags : MainWindowFlags) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(fromGbk(description.caption));
     setWindowIcon(programIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
+    if (ownTitleBar) {
+        // Over the top of the window; the menu bar and the client area start below it.
+        titleBar_ = new TitleBar(this);
+        setContentsMargins(0, TitleBar::heightFor(fontMetrics()), 0, 0);
+    }
     addMenus(description);
 
     clientArea_ = new QWidget(this);
@@ -69,6 +80,11 @@ QSize MainWindow::settledClientSize() {
         frame->activate();
     }
     return clientArea_->size();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    if (titleBar_ != nullptr) titleBar_->setGeometry(0, 0, event->size().width(), contentsMargins().top());
+    QMainWindow::resizeEvent(event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -5,8 +5,10 @@
 #include <new>
 
 #include "platform/qt/board_canvas.h"
+#include "platform/qt/close_requests.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/wayland_fixed_size.h"
 #include "platform/qt/x11_close_request.h"
 #include "platform/toolkit.h"
 #include "ui/window.h"
@@ -30,6 +32,8 @@ void createMainWindow(const WindowDescription& description) {
     window->move(place.x, place.y);
     description.onCreated();
     watchX11CloseRequests(window);
+    grantCloseRequestsUnderBoxes();
+    keepFixedSizeWindowsValidOnWayland();
     window->show();
 }
 

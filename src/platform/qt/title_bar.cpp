@@ -1,0 +1,106 @@
+// TitleBar: icon, title, minimise and close, drawn by the program; dragging moves the window.
+#include "platform/qt/title_bar.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+constexpr int Padding = 6;      // around the icon and the title, in pixels
+constexpr int GlyphMargin = 9;  // between a button's edge and the line drawn on it
+
+}  // namespace
+
+bool drawsOwnTitleBar() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+TitleBar::TitleBar(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("TitleBar"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int TitleBar::heightFor(const QFontMetrics& metrics) { return std::max(26, metrics.height() + 2 * Padding); }
+
+QRect TitleBar::closeButtonRect() const { return {width() - height(), 0, height(), height()}; }
+
+QRect TitleBar::minimiseButtonRect() const { return {width() - 2 * height(), 0, height(), height()}; }
+
+TitleBar::Button TitleBar::buttonAt(QPointF position) const {
+    const QPoint point = position.toPoint();
+    if (closeButtonRect().contains(point)) return Button::Close;
+    if (minimiseButtonRect().contains(point)) return Button::Minimise;
+    return Button::None;
+}
+
+void TitleBar::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.color(QPalette::Window).darker(108));
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+
+    const int iconSide = height() - 2 * Padding;
+    const QIcon icon = window()->windowIcon();
+    if (!icon.isNull()) icon.paint(&painter, Padding, Padding, iconSide, iconSide);
+
+    // The title centred on the bar, as far as the icon and the buttons leave room for it.
+    const QRect titleRoom(2 * Padding + iconSide, 0, minimiseButtonRect().left() - 3 * Padding - iconSide, height());
+    const int side = std::max(0, std::min(titleRoom.left(), width() - titleRoom.right()));
+    const QRect centred = QRect(side, 0, width() - 2 * side, height()) & titleRoom;
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(centred, Qt::AlignCenter,
+                     fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, centred.width()));
+
+    // Minimise and close: a line and a cross. There is no maximise button: the window has
+    // one size.
+    if (pressed_ != Button::None) {
+        painter.fillRect(pressed_ == Button::Close ? closeButtonRect() : minimiseButtonRect(),
+                         colours.color(QPalette::Mid));
+    }
+    QPen glyph(colours.color(QPalette::WindowText));
+    glyph.setWidth(2);
+    painter.setPen(glyph);
+    const QRect minimise = minimiseButtonRect().adjusted(GlyphMargin, GlyphMargin, -GlyphMargin, -GlyphMargin);
+    painter.drawLine(minimise.bottomLeft(), minimise.bottomRight());
+    const QRect close = closeButtonRect().adjusted(GlyphMargin, GlyphMargin, -GlyphMargin, -GlyphMargin);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawLine(close.topLeft(), close.bottomRight());
+    painter.drawLine(close.bottomLeft(), close.topRight());
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = buttonAt(event->position());
+    if (pressed_ != Button::None) {
+        update();
+        return;
+    }
+    // The compositor moves the window while the button is held; the release goes to it.
+    if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || pressed_ == Button::None) return;
+    const Button released = buttonAt(event->position());
+    const Button pressed = pressed_;
+    pressed_ = Button::None;
+    update();
+    // A button acts when the press and the release are both on it, as buttons do.
+    if (released != pressed) return;
+    if (pressed == Button::Close) {
+        window()->close();
+    } else {
+        window()->showMinimized();
+    }
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    // No maximising: the second press of a double-click is a press like the first.
+    mousePressEvent(event);
+}

@@ -1,0 +1,151 @@
+// The title bar the main window draws itself on Wayland, and close requests for a window
+// that a box blocks: what Qt would drop, granted.
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "platform/qt/main_window.h"
+#include "platform/qt/title_bar.h"
+#include "qt_test_support.h"
+#include "ui/window.h"
+
+namespace {
+
+// A top-level window with the title bar across its top that records its close instead of
+// ending the program as MainWindow does.
+class FramedWindow final : public QWidget {
+public:
+    FramedWindow() : bar(new TitleBar(this)) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setWindowTitle(QStringLiteral("Quenmar"));
+        setFixedSize(300, 200);
+        bar->setGeometry(0, 0, width(), TitleBar::heightFor(fontMetrics()));
+    }
+
+    TitleBar* bar;
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        QWidget::closeEvent(event);
+    }
+};
+
+// An application-modal box, open (as the program's boxes are while the game waits on them).
+std::unique_ptr<QMessageBox> openBox() {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("游戏结束"),
+                                             QStringLiteral("猫逃跑了！"), QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box.get())) qWarning("the box was never exposed");
+    return box;
+}
+
+// A click as a window system hands it over: queued, then taken from the queue (Qt Test's
+// own clicks are delivered at once, past where the window system's events are taken).
+void clickQueued(QWindow* window, QPointF point) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, point, window->mapToGlobal(point),
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+}
+
+}  // namespace
+
+class TitleBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { startFresh(); }
+
+    void ownTitleBarSitsAboveTheMenuBarWithNoFrameAround() {
+        MainWindow window(mainWindowDescription(), true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        const TitleBar* bar = window.titleBar();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->geometry(), QRect(0, 0, window.width(), TitleBar::heightFor(window.fontMetrics())));
+        QCOMPARE(window.menuBar()->geometry().top(), bar->height());
+        QCOMPARE(window.clientArea()->geometry().top(), window.menuBar()->geometry().bottom() + 1);
+    }
+
+    // Double-clicks anywhere on the bar but its two buttons: no maximising, no other size,
+    // and the window stays open. (On Wayland the bar's press moves the window instead.)
+    void doubleClicksOnTheBarNeverMaximise() {
+        FramedWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize size = window.size();
+        for (int x = 1; x < window.bar->minimiseButtonRect().left(); x += 7) {
+            QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(x, window.bar->height() / 2));
+            QCoreApplication::processEvents();
+            QCOMPARE(window.windowState(), Qt::WindowNoState);
+            QCOMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+        }
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.closes, 0);
+    }
+
+    void buttonsMinimiseAndClose() {
+        FramedWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, window.bar->minimiseButtonRect().center());
+        QTRY_VERIFY(window.isMinimized());
+        QCOMPARE(window.closes, 0);
+
+        window.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A press that leaves the button before its release does nothing, as with any button.
+        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, window.bar->closeButtonRect().center());
+        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(window.closes, 0);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, window.bar->closeButtonRect().center());
+        QCOMPARE(window.closes, 1);
+    }
+
+    // With a box open Qt blocks the window: it would drop both the press on the bar's close
+    // button and the window system's close request for it (the compositor's, or that of
+    // decorations Qt draws). Closing is never refused.
+    void closeRequestsUnderABox_data() {
+        QTest::addColumn<bool>("byTheCloseButton");
+        QTest::newRow("the title bar's close button") << true;
+        QTest::newRow("the window system's close request") << false;
+    }
+
+    void closeRequestsUnderABox() {
+        QFETCH(bool, byTheCloseButton);
+        FramedWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const std::unique_ptr<QMessageBox> box = openBox();
+        QCOMPARE(QApplication::activeModalWidget(), box.get());
+
+        // The rest of the window takes no press meanwhile: the minimise button does nothing.
+        clickQueued(window.windowHandle(), window.bar->minimiseButtonRect().center());
+        QVERIFY(!window.isMinimized());
+        if (byTheCloseButton) {
+            clickQueued(window.windowHandle(), window.bar->closeButtonRect().center());
+        } else {
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window.windowHandle());
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
+        QCOMPARE(window.closes, 1);
+        QVERIFY(!window.isVisible());
+        // The box itself is not blocked: its close request is Qt's own business.
+        QVERIFY(box->isVisible());
+    }
+};
+
+QObject* newTitleBarTest() { return new TitleBarTest; }
+
+#include "title_bar_test.moc"
