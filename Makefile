@@ -39,8 +39,9 @@ test-sanitize: $(DEPS)/build $(DEPS)/linux $(DEPS)/tests
 	ctest --preset sanitize -j $(JOBS) -L '^(unit|qt)$$'
 
 
-# The Qt window: integration tests on the offscreen platform, end-to-end in Xvfb.
-test-qt: build $(DEPS)/e2e
+# The Qt window: integration tests on the offscreen platform, end-to-end in Xvfb and as a
+# Wayland client of Weston and of sway (nested in Xvfb).
+test-qt: build $(DEPS)/e2e $(DEPS)/wayland
 	ctest --preset dev -j $(JOBS) -L '^(qt|e2e)$$'
 
 # quenmar.exe cross-built, with its tests under Wine.
@@ -85,7 +86,7 @@ fuzz-build: $(DEPS)/build $(DEPS)/fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 
 # Start-up time, CPU time and peak memory of both programs beside minimal windows of each toolkit.
-measure: build windows $(DEPS)/wine $(DEPS)/e2e
+measure: build windows $(DEPS)/wine $(DEPS)/e2e $(DEPS)/wayland
 	/usr/bin/python3 tools/measure/measure.py --runs 5 --markdown
 
 # Release packages in build/packages: the .deb, the Windows zip and installer, each checked

@@ -40,7 +40,7 @@ class Target:
                  fault_signs=QT_FAULT_SIGNS, wm_class=None, centred=True, boxes_marked_modal=True,
                  about_box_modal=True, close_refused_under=(), closings=("Escape", "alt+F4", "close request"),
                  other_windows=True, queued_input=True, about_title=ABOUT_TITLE, wine=None, driver=None,
-                 page=False, fault_switch=False):
+                 page=False, fault_switch=False, maximise_requests=False):
         self.name = name
         self.command = command
         self.process_name = process_name  # the program's own file name, as its processes show it
@@ -73,6 +73,9 @@ class Target:
         self.driver = driver  # the class that runs it, when not Program (a page in a browser)
         self.page = page  # a page: it shows its icon after closing, its menus take the mouse here
         self.fault_switch = fault_switch  # a test build that can be told to meet a fatal fault
+        # The desktop maximises windows on request whatever their size limits (Weston, from
+        # a title-bar double-click or its binding): the program must go on at its size.
+        self.maximise_requests = maximise_requests
         self.wine = wine  # how Wine is run, for asking its server what still runs
 
 
@@ -284,11 +287,15 @@ class Program:
         """Lines of the program's output that tell of a fault."""
         return [line for line in self.output().splitlines() if self.target.fault_signs.search(line)]
 
+    def session_marker(self):
+        """What in a process's environment says it belongs to this session."""
+        return b"DISPLAY=" + self.session.display.encode()
+
     def processes_left(self):
-        """Processes of the program still running on this display (other tests may run it on
-        displays of their own)."""
+        """Processes of the program still running in this session (other tests may run it in
+        sessions of their own)."""
         name = self.target.process_name.encode()
-        marker = b"DISPLAY=" + self.session.display.encode()
+        marker = self.session_marker()
         left = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:

@@ -4,6 +4,7 @@ a fresh display session, each scenario in a fresh run of the program.
 
     run.py --target qt-x11 --program 'build/dev/bin/quenmar'
     run.py --target wine --program build/windows/bin/quenmar.exe --wine scripts/wine-run [--scale 2]
+    run.py --target qt-wayland --program build/dev/bin/quenmar [--scale 2] [--compositor sway]
 
 --program is a command line (split as a shell would, without running one). --only picks
 scenarios by id (a prefix matches: --only close/ runs every closing case). Prints PASS or
@@ -23,7 +24,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 from pictures import Board
 from programs import Program, qt_target, wine_target
 from scenarios import table
-from session import Failure, MISSING_HINT, Processes, XSession, missing_tools
+from session import Failure, MISSING_HINT, Processes, SwaySession, WestonSession, XSession, missing_tools
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 ATTEMPTS = 3  # a scenario that met a board it cannot use runs again, up to this often
@@ -34,6 +35,9 @@ def make_target(args):
         return qt_target(shlex.split(args.program))
     if args.target == "wine":
         return wine_target(args.wine, args.program, args.scale)
+    if args.target == "qt-wayland":
+        from wayland import qt_wayland_target
+        return qt_wayland_target(shlex.split(args.program), args.compositor, args.scale)
     from browser import web_target
     return web_target(args.target, fault_switch=args.fault_switch)
 
@@ -43,7 +47,12 @@ def make_session(args, work_dir):
         from browser import BrowserSession
         viewport = tuple(int(value) for value in args.viewport.split("x"))
         return BrowserSession(work_dir, args.program, args.device_scale, viewport, args.touch, args.from_disk)
-    return XSession(work_dir, tuple(int(value) for value in args.screen.split("x")))
+    screen = tuple(int(value) for value in args.screen.split("x"))
+    if args.target == "qt-wayland" and args.compositor == "sway":
+        return SwaySession(work_dir)
+    if args.target == "qt-wayland":
+        return WestonSession(work_dir, screen, args.scale)
+    return XSession(work_dir, screen)
 
 
 def run_scenario(session, target, scenario, work_dir, name):
@@ -72,12 +81,15 @@ def run_scenario(session, target, scenario, work_dir, name):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--target", required=True, choices=("qt-x11", "wine", "chromium"))
+    parser.add_argument("--target", required=True, choices=("qt-x11", "qt-wayland", "wine", "chromium"))
     parser.add_argument("--program", required=True,
                         help="the program's command line, quenmar.exe, or the page's folder (the site)")
     parser.add_argument("--wine", default="wine", help="how to run a Windows program (scripts/wine-run)")
     parser.add_argument("--scale", type=int, default=1, help="screen pixels a canvas pixel takes on each side")
-    parser.add_argument("--screen", default="1024x768", help="the X screen, WIDTHxHEIGHT")
+    parser.add_argument("--screen", default="1024x768",
+                        help="the X screen, WIDTHxHEIGHT (Weston's output, in its own pixels)")
+    parser.add_argument("--compositor", default="weston", choices=("weston", "sway"),
+                        help="the Wayland compositor, nested in an X session")
     parser.add_argument("--device-scale", type=float, default=1.0, help="the browser's device pixels a CSS pixel")
     parser.add_argument("--viewport", default="1280x960", help="the browser's viewport in CSS pixels")
     parser.add_argument("--touch", action="store_true", help="a phone: touch instead of a mouse")
@@ -92,6 +104,9 @@ def main():
     args = parser.parse_args()
 
     missing = missing_tools(("convert", "chromium", "chromedriver") if args.target == "chromium" else None)
+    if args.target == "qt-wayland":
+        missing += missing_tools(("weston", "weston-debug", "weston-flower") if args.compositor == "weston"
+                                 else ("sway", "swaymsg"))
     if missing:
         print("missing tools: " + " ".join(missing) + MISSING_HINT)
         return 2

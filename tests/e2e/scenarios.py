@@ -231,15 +231,17 @@ def keys_and_about(program, board):
 
 def click_through(program, board):
     """With another program's window active, the press that activates the game's window
-    counts as a turn; Alt+F4 in the middle of the game then ends it."""
+    counts as a turn; Alt+F4 (where the desktop makes it a close request, else Escape) in
+    the middle of the game then ends it."""
     game = start_game(program, board)
     with program.another_window_active():
         turn(program, board, game, escaping(game))
         wait_for("the game's window to be active", program.is_active)
     if not game.playing:
         return False
-    program.keys("alt+F4")
-    ends_with_status_0(program, "Alt+F4")
+    how = "alt+F4" if "alt+F4" in program.target.closings else "Escape"
+    program.keys(how)
+    ends_with_status_0(program, how)
 
 
 def block_edges(program, board):
@@ -269,6 +271,72 @@ def block_edges(program, board):
         else:
             handled(program)
             board_becomes(program, board, game.kinds(), "a press on the grey at %s" % (pixel,), timeout=0.5)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+# ---- Maximise requests --------------------------------------------------------------------
+
+def game_under_way(program, board):
+    """A game with one turn played, or None on a board that ended it at once."""
+    game = start_game(program, board)
+    turn(program, board, game, escaping(game))
+    return game if game.playing else None
+
+
+def maximise_by_title_bar(program, board):
+    """A double-click on the title bar in the middle of a game asks the compositor for
+    nothing: the window stays at its size and place, the game goes on."""
+    game = game_under_way(program, board)
+    if game is None:
+        return False
+    place = program.window_rect()
+    asked = len(program.state_requests())
+    program.maximise_by_title_bar()
+    handled(program)  # the double-click has been handled once the About box has come and gone
+    check(program.state_requests()[asked:] == [], "the double-click asked for %s" % program.state_requests()[asked:])
+    check(program.window_rect() == place, "the window moved or changed size: %s, not %s" % (program.window_rect(), place))
+    board_becomes(program, board, game.kinds(), "the board after the double-click")
+    turn(program, board, game, escaping(game))
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+def maximised_and_back(program, window, what):
+    """The compositor's maximise binding on `window`: where the compositor maximises
+    whatever the window's limits, the window takes the size for a moment, asks to be normal
+    again and comes back at its own size and place."""
+    place = program.window_rect(window)
+    seen = len(program.configured_sizes(window))
+    program.focus(window)
+    program.maximise_by_compositor()
+
+    def maximised():
+        check(program.running(), "maximising %s ended the program" % what)
+        return any(size != (0, 0) for size in program.configured_sizes(window)[seen:])
+
+    def back():
+        check(program.running(), "maximising %s ended the program" % what)
+        return program.configured_sizes(window)[-1] == (0, 0) and program.window_rect(window) == place
+    wait_for("%s maximised by the compositor" % what, maximised)
+    wait_for("%s back at its size" % what, back)
+    check("unset_maximized" in program.state_requests(window), "%s did not ask to be normal again" % what)
+
+
+def maximise_by_compositor(program, board):
+    """The compositor's binding maximises the main window in the middle of a game, then the
+    outcome box: the program goes on with its board, each window back at its size."""
+    game = game_under_way(program, board)
+    if game is None:
+        return False
+    maximised_and_back(program, program.window, "the main window")
+    board_becomes(program, board, game.kinds(), "the board after maximising")
+    play_on(program, board, game, escaping)
+    box = program.boxes(GAME_OVER)
+    check(len(box) == 1, "%d outcome boxes" % len(box))
+    maximised_and_back(program, box[0], "the outcome box")
+    close_box(program, GAME_OVER)
+    board_becomes(program, board, game.kinds(), "the finished game")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
 
@@ -630,6 +698,10 @@ def table(board, seed=1204, events=1000):
         ("click-through", "a press that activates the window, then Alt+F4 in the middle of a game",
          lambda program: click_through(program, board), lambda target: target.other_windows),
         ("edges", "presses at the edges of discs and of screen blocks", lambda program: block_edges(program, board)),
+        ("maximise/title-bar", "a double-click on the title bar in a game: no maximising",
+         lambda program: maximise_by_title_bar(program, board), lambda target: target.maximise_requests),
+        ("maximise/compositor", "the compositor's maximise binding on the window in a game and on the outcome box",
+         lambda program: maximise_by_compositor(program, board), lambda target: target.maximise_requests),
     ]
     rows = [row if len(row) == 4 else row + (everywhere,) for row in rows]
     for phase, how in CLOSE_CASES:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Display sessions for the end-to-end tests: a private X server (Xvfb) with a window
-manager (openbox), and the processes started on it, each stopped on every path.
+manager (openbox); Wayland compositors nested in one (Weston, sway); and the processes
+started on them, each stopped on every path.
 
 As a command, runs another command inside a fresh session and returns its status:
     session.py [--screen 1600x1200] [--work-dir DIR] -- COMMAND [ARGUMENTS...]
@@ -10,6 +11,8 @@ manager to take the keyboard focus).
 
 import argparse
 import contextlib
+import glob
+import json
 import os
 import select
 import shutil
@@ -98,17 +101,20 @@ def clean_environment():
 
 
 class XSession:
-    """Xvfb on a free display number with openbox managing its windows. `env` is what a
-    client needs to reach it. Usable as a context manager; everything it started is stopped
-    on the way out, also when it never got ready."""
+    """Xvfb on a free display number with openbox managing its windows (unless it holds a
+    nested compositor, which manages its own). `env` is what a client needs to reach it.
+    Usable as a context manager; everything it started is stopped on the way out, also when
+    it never got ready."""
 
     kind = "x11"
+    window_manager = True
 
     def __init__(self, work_dir, screen=(1024, 768)):
         self.work_dir = work_dir
         self.screen = screen
         self.processes = Processes(os.path.join(work_dir, "session"))
-        self.env = None
+        self.env = None  # what the program under test runs with
+        self.x_env = None  # what the X tools run with
         self.display = None
         self.x = None
 
@@ -150,6 +156,9 @@ class XSession:
         self.env = clean_environment()
         self.env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
                         LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.x_env = self.env
+        if not self.window_manager:
+            return
         openbox = self.processes.start("openbox", ["openbox", "--sm-disable"], self.env)
 
         def managed():
@@ -167,7 +176,7 @@ class XSession:
 
     def tool(self, *command, check_status=True, binary=False, timeout=30):
         """Runs a tool against this session; its standard output, as text unless `binary`."""
-        result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        result = subprocess.run(command, env=self.x_env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=timeout)
         if check_status and result.returncode != 0:
             raise Failure("%s failed: %s" % (" ".join(command), result.stderr.decode(errors="replace")))
@@ -182,8 +191,128 @@ class XSession:
 
     def save_screen(self, path):
         """The whole screen as a PNG, for a failure's record; best effort."""
-        subprocess.run(["import", "-window", "root", path], env=self.env, stdin=subprocess.DEVNULL,
+        subprocess.run(["import", "-window", "root", path], env=self.x_env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+WESTON_INI = """[core]
+idle-time=0
+
+[shell]
+panel-position=none
+locking=false
+background-color=0xff204060
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+"""
+
+
+def wayland_client_environment(runtime, socket):
+    """What a Wayland client needs to reach the compositor listening on `socket`, and
+    nothing that would let Qt fall back to X11."""
+    env = clean_environment()
+    env.update(WAYLAND_DISPLAY=socket, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="wayland", LANG="C.UTF-8",
+               LC_ALL="C.UTF-8")
+    return env
+
+
+class WestonSession(XSession):
+    """Weston on its X11 backend, its output a window filling a private Xvfb: the X tools
+    read its output and their pointer and keys reach it. `output` is Weston's output in its own (logical)
+    pixels, each `scale` x `scale` screen pixels; `env` is what a Wayland client needs to
+    reach it. Weston's debug protocol is on: its scene graph says where every window is."""
+
+    kind = "weston"
+    # Keys go to Weston, not to a window manager around it (whose Alt+F4 would close it).
+    window_manager = False
+
+    def __init__(self, work_dir, output=(1024, 768), scale=1):
+        super().__init__(work_dir, (output[0] * scale, output[1] * scale))
+        self.output = output
+        self.scale = scale
+
+    def start(self):
+        super().start()
+        config = os.path.join(self.work_dir, "weston.ini")
+        with open(config, "w") as ini:
+            ini.write(WESTON_INI)
+        # The X session's runtime directory is private already (none is set for root).
+        runtime = self.x_env["XDG_RUNTIME_DIR"]
+        weston = self.processes.start(
+            "weston", ["weston", "--backend=x11-backend.so", "--use-pixman",
+                       "--width=%d" % self.output[0], "--height=%d" % self.output[1], "--scale=%d" % self.scale,
+                       "--socket=wayland-quenmar", "--idle-time=0", "--debug", "--config=" + config], self.x_env)
+        self.env = wayland_client_environment(runtime, "wayland-quenmar")
+
+        def ready():
+            check(weston.poll() is None, "Weston ended: " + read_log(weston))
+            return "Output 0" in self.scene_graph(check_status=False)
+        wait_for("Weston", ready, timeout=30)
+        # Weston follows the X pointer from its first motion over its window on.
+        self.tool("xdotool", "mousemove", "--sync", "1", "1")
+        self.tool("xdotool", "mousemove", "--sync", "0", "0")
+
+    def scene_graph(self, check_status=True):
+        """Weston's own account of what it shows: outputs, layers, and every view with its
+        role, client, title and place."""
+        result = subprocess.run(["weston-debug", "scene-graph"], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check(not check_status or result.returncode == 0,
+              "weston-debug failed: " + result.stderr.decode(errors="replace"))
+        return result.stdout.decode(errors="replace")
+
+
+class SwaySession(XSession):
+    """sway on its X11 backend, its output a window filling a private Xvfb, run as an
+    unprivileged user (sway refuses to start as root) on a runtime directory of that
+    user's. `env` is what a Wayland client needs to reach it; swaymsg (msg) asks it where
+    windows are and sends its close request."""
+
+    kind = "sway"
+    window_manager = False
+    user = 65534  # nobody
+    scale = 1
+    output = (1024, 768)  # wlroots' window on X, at the X screen's top-left corner
+
+    def __init__(self, work_dir):
+        super().__init__(work_dir, self.output)
+        self.ipc = None
+
+    def start(self):
+        super().start()
+        runtime = os.path.join(self.work_dir, "sway-runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        os.chown(runtime, self.user, self.user)
+        # Where sway, as its user, can read it: the runtime directory.
+        config = os.path.join(runtime, "config")
+        with open(config, "w") as file:
+            file.write("output * bg #204060 solid_color\nfocus_follows_mouse no\n")
+        os.chown(config, self.user, self.user)
+        env = dict(self.x_env, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
+                   WLR_X11_OUTPUTS="1", WLR_LIBINPUT_NO_DEVICES="1")
+        sway = self.processes.start("sway", ["sway", "--config", config], env, user=self.user, group=self.user,
+                                    extra_groups=[])
+
+        def ready():
+            check(sway.poll() is None, "sway ended: " + read_log(sway))
+            sockets = glob.glob(os.path.join(runtime, "sway-ipc.*.sock"))
+            displays = [name for name in os.listdir(runtime) if name.startswith("wayland-") and "." not in name]
+            return (sockets[0], displays[0]) if sockets and displays else None
+        self.ipc, socket = wait_for("sway", ready, timeout=30)
+        # The program keeps a runtime directory of its own user's (Qt warns of another's) and
+        # reaches sway's socket by its full path.
+        self.env = wayland_client_environment(self.x_env["XDG_RUNTIME_DIR"], os.path.join(runtime, socket))
+
+    def msg(self, *arguments):
+        """swaymsg's answer, as JSON."""
+        result = subprocess.run(["swaymsg", "--socket", self.ipc, "--raw"] + list(arguments), env=self.x_env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check(result.returncode == 0, "swaymsg %s failed: %s%s" % (" ".join(arguments), result.stdout.decode(
+            errors="replace"), result.stderr.decode(errors="replace")))
+        return json.loads(result.stdout.decode(errors="replace") or "null")
 
 
 def wait_for_wine_desktop_to_go(display, timeout=5.0):

@@ -164,6 +164,13 @@ class XConnection:
         # XTestFakeInput: an event of `kind` (4 press, 5 release, 6 motion) with no delay.
         return struct.pack("<BBHBBxxIIIIhhIxxxB", self.xtest, 2, 9, kind, detail, 0, self.root, 0, 0, x, y, 0, 0)
 
+    def move_to(self, x, y):
+        """The pointer to screen point (x, y), once the server has put it there. (xdotool's
+        mousemove --sync waits long for a move to where the pointer already is.)"""
+        check(self.xtest is not None, "the X server has no XTEST")
+        self.socket.sendall(self.fake(6, 0, x, y))
+        self.await_pointer(lambda at, buttons: at == (x, y))
+
     def press_at(self, points):
         """A left-button press and release at each screen point, one after another, each
         event as soon as the server has carried out the one before."""
