@@ -3,7 +3,8 @@
 toolkit.
 
 Each run starts a program under /usr/bin/time -v in a private X session (the end-to-end
-tests' session module: Xvfb with openbox on a free display), times it from launch until its
+tests' session module: Xvfb with openbox on a free display; for the Wayland rows Weston
+nested in one, its windows found in its scene graph), times it from launch until its
 window is on the screen with the canvas painted (a pixel in the middle of the client area
 reads grey 128), closes it with Escape, and reads its user and system CPU time and its peak
 resident set size. Two floors stand beside each program, built here with the same toolkit:
@@ -28,7 +29,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.dont_write_bytecode = True
 
-from session import Failure, Processes, XSession, missing_tools  # noqa: E402
+from session import Failure, Processes, WestonSession, XSession, missing_tools  # noqa: E402
+from wayland import weston_windows  # noqa: E402
 from x11 import Windows  # noqa: E402
 
 OUT = os.path.join(ROOT, "build", "measure")
@@ -49,11 +51,29 @@ def build_floors():
            os.path.join(ROOT, "tools/measure/floor_win32.cpp"), "-o", os.path.join(OUT, "floor.exe")])
 
 
+def window_finder(session):
+    """find(title): a window with that title and where it is (x, y, width, height), or None;
+    and focus(window): gives it the keyboard."""
+    if session.kind == "weston":
+        def find(title):
+            found = [window for window in weston_windows(session) if window.title == title]
+            return (found[0], (found[0].x, found[0].y, found[0].width, found[0].height)) if found else None
+        # Weston gives a new window the keyboard.
+        return find, lambda window: None
+    windows = Windows(session)
+
+    def find(title):
+        found = windows.titled(title)
+        return (found[0], windows.geometry(found[0])) if found else None
+    return find, windows.activated
+
+
 def measure_once(session, command, title, work_dir):
     """Seconds from launch to a painted window, CPU seconds (user + system) of the whole run,
     and the peak resident set size in KiB."""
     stats = os.path.join(work_dir, "time.txt")
     windows = Windows(session)
+    find, focus = window_finder(session)
     screen = session.connection()
     with Processes(work_dir) as processes:
         start = time.monotonic()
@@ -65,19 +85,18 @@ def measure_once(session, command, title, work_dir):
             if time.monotonic() > deadline or process.poll() is not None:
                 raise Failure("%s: no painted window within a minute" % title)
             if window is None:
-                found = windows.titled(title)
+                found = find(title)
                 if not found:
                     time.sleep(0.005)
                     continue
-                window = found[0]
-                x, y, width, height = windows.geometry(window)
+                window, (x, y, width, height) = found
                 # The middle of the client area: below any menu bar, inside the canvas.
                 probe = (x + width // 2, y + height - 200)
             if screen.pixels(probe[0], probe[1], 1, 1) == GREY:
                 painted = time.monotonic() - start
             else:
                 time.sleep(0.002)
-        windows.activated(window)
+        focus(window)
         windows.keys("Escape")
         try:
             process.wait(timeout=30)
@@ -107,17 +126,16 @@ def main():
                         help="quenmar.exe")
     arguments = parser.parse_args()
 
-    missing = missing_tools(("Xvfb", "openbox", "xdotool", "xprop", "xwininfo"))
+    missing = missing_tools(("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "weston", "weston-debug"))
     if missing:
         sys.exit("missing: %s (scripts/install-deps installs them)" % " ".join(missing))
     build_floors()
     wine_run = os.path.join(ROOT, "scripts", "wine-run")
+    floors = [("bare Qt window", [os.path.join(OUT, "floor-qt")], "Floor"),
+              ("Qt window with the menu bar", [os.path.join(OUT, "floor-qt"), "--menu"], "Floor")]
     groups = [
-        ("Linux (Qt 6, X11)", [
-            ("Quenmar", [arguments.linux], "Quenmar"),
-            ("bare Qt window", [os.path.join(OUT, "floor-qt")], "Floor"),
-            ("Qt window with the menu bar", [os.path.join(OUT, "floor-qt"), "--menu"], "Floor"),
-        ]),
+        ("Linux (Qt 6, X11)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
+        ("Linux (Qt 6, Wayland: Weston)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
         ("Windows (Win32 under Wine)", [
             ("Quenmar", [wine_run, arguments.windows], "Quenmar"),
             ("bare Win32 window", [wine_run, os.path.join(OUT, "floor.exe")], "Floor"),
@@ -126,10 +144,14 @@ def main():
     ]
     rows = []
     with tempfile.TemporaryDirectory(prefix="quenmar-measure-") as work_dir:
-        with XSession(work_dir, (1280, 1024)) as session:
-            for platform, programs in groups:
+        for platform, programs in groups:
+            # The same screen for each; Weston (on X, with no window manager) for the Wayland rows.
+            wayland = "Wayland" in platform
+            session_dir = os.path.join(work_dir, "wayland" if wayland else "x11")
+            with (WestonSession(session_dir, (1280, 1024)) if wayland else XSession(session_dir, (1280, 1024))) \
+                    as session:
                 for name, command, title in programs:
-                    rows.append((platform, name) + measure(session, command, title, arguments.runs, work_dir))
+                    rows.append((platform, name) + measure(session, command, title, arguments.runs, session_dir))
 
     if arguments.markdown:
         print("| platform | program | launch to painted window | CPU (user + system) | peak memory |")
