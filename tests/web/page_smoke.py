@@ -7,16 +7,19 @@ starts afresh from its icon. The full scenarios run through the end-to-end harne
 Usage: page_smoke.py SITE_DIR
 """
 
-import functools
-import http.server
+import os
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+# The end-to-end harness's settings for Chromium, and its static server.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.dont_write_bytecode = True
+from browser import CHROMEDRIVER, CHROMIUM, CHROMIUM_FLAGS, SiteServer  # noqa: E402
 
 CANVAS = (544, 440)
 GREY = (128, 128, 128)
@@ -45,13 +48,12 @@ def wait_for(driver, script, what):
 
 def start_browser():
     options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--window-size=900,800", f"--user-data-dir={tempfile.mkdtemp(prefix='quenmar-chromium-')}"):
-        options.add_argument(argument)
+    options.binary_location = CHROMIUM
+    for flag in CHROMIUM_FLAGS + ("--window-size=900,800",):
+        options.add_argument(flag)
+    options.add_argument(f"--user-data-dir={tempfile.mkdtemp(prefix='quenmar-chromium-')}")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
 def key(driver, name, code, virtual_key, modifiers=0):
@@ -113,22 +115,10 @@ def play(driver, url, origin):
     check(not problems, f"console: {problems}")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(site):
-    handler = functools.partial(QuietHandler, directory=str(site))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def main():
     site = Path(sys.argv[1]).resolve()
-    server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}/"
+    server = SiteServer(str(site))
+    origin = server.origin + "/"
     driver = start_browser()
     failed = False
     try:
@@ -141,7 +131,7 @@ def main():
                 failed = True
     finally:
         driver.quit()
-        server.shutdown()
+        server.close()
     return 1 if failed else 0
 
 

@@ -7,24 +7,23 @@
   one local static server, loaded alternately in the same browser with its cache off; the
   median of --runs cold loads each.
 - Size: every file the page loads, raw as served here, and as gzip -9 would send each.
-- Turn: presses on free cells of running games, from the press event to the last rectangle
-  copied to the canvas (putImageData returning), and the part of it spent in the program's
-  press handler. Turns that end the game are left out: they wait for the outcome box.
+- Turn: presses on free cells of running games, from the press event (its time stamp, and
+  its dispatch to the page) to the last rectangle copied to the canvas (putImageData
+  returning), and the part of it spent in the program's press handler. Turns that end the
+  game are left out: they wait for the outcome box. The page's clock counts in steps of
+  0.1 ms.
 
 Usage: tools/measure/web_measure.py [--site DIR] [--runs N] [--turns N] [--markdown]
 (run with /usr/bin/python3 after `make web`)
 """
 
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import random
 import statistics
 import sys
 import tempfile
-import threading
 import time
 from urllib.parse import urlparse
 
@@ -32,6 +31,11 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.dont_write_bytecode = True
+
+from browser import CHROMEDRIVER, CHROMIUM, CHROMIUM_FLAGS, SiteServer  # noqa: E402
+
 FLOOR = os.path.join(ROOT, "tools", "measure", "web_floor")
 
 BOARD_SIDE = 11
@@ -43,7 +47,7 @@ CELL_SIZE = 40
 # when each copy to a canvas returned, on the page's one clock.
 INSTRUMENT = """
 window.measured = { presses: [], copies: [] };
-addEventListener('mousedown', (event) => measured.presses.push(event.timeStamp), true);
+addEventListener('mousedown', (event) => measured.presses.push([event.timeStamp, performance.now()]), true);
 const putImageData = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function (...args) {
   putImageData.apply(this, args);
@@ -52,26 +56,13 @@ CanvasRenderingContext2D.prototype.putImageData = function (...args) {
 """
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(root):
-    handler = functools.partial(QuietHandler, directory=root)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def start_browser():
     options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--window-size=1000,800", f"--user-data-dir={tempfile.mkdtemp(prefix='quenmar-measure-')}"):
-        options.add_argument(argument)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    options.binary_location = CHROMIUM
+    for flag in CHROMIUM_FLAGS + ("--window-size=1000,800",):
+        options.add_argument(flag)
+    options.add_argument(f"--user-data-dir={tempfile.mkdtemp(prefix='quenmar-measure-')}")
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
 def wait_for(driver, script, seconds=10):
@@ -138,7 +129,8 @@ def key(driver, name, code, virtual_key, modifiers=0, text=None):
 
 
 def turn_times(driver, url, turns, seed):
-    """(press event to last copy, time in the program's handler), in ms, for `turns` turns."""
+    """For `turns` turns, in ms: from the press event's time stamp, and from its dispatch to
+    the page, to the last copy; and the time in the program's press handler."""
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
     driver.get(url)
     wait_for(driver, "return window.quenmar && quenmar.running && document.querySelector('canvas')")
@@ -153,7 +145,7 @@ def turn_times(driver, url, turns, seed):
         };""")
     rect = driver.execute_script("return document.querySelector('canvas').getBoundingClientRect().toJSON()")
     chooser = random.Random(seed)
-    whole, handler = [], []
+    whole, dispatched, handler = [], [], []
     new_game = True
     presses_left = 20 * turns  # a run that stops yielding turns ends instead of spinning
     while len(whole) < turns and presses_left > 0:
@@ -185,9 +177,10 @@ def turn_times(driver, url, turns, seed):
             new_game = True
             continue
         if presses and copies and spent:
-            whole.append(copies[-1] - presses[0])
+            whole.append(copies[-1] - presses[0][0])
+            dispatched.append(copies[-1] - presses[0][1])
             handler.append(spent[0])
-    return whole, handler
+    return whole, dispatched, handler
 
 
 def median(values):
@@ -210,9 +203,9 @@ def main():
     if not os.path.isfile(os.path.join(args.site, "index.html")):
         sys.exit(f"no page in {args.site}: run `make web` first")
 
-    site_server, floor_server = serve(args.site), serve(FLOOR)
-    page_url = "http://127.0.0.1:%d/index.html" % site_server.server_address[1]
-    floor_url = "http://127.0.0.1:%d/index.html" % floor_server.server_address[1]
+    site_server, floor_server = SiteServer(args.site), SiteServer(FLOOR)
+    page_url = site_server.origin + "/index.html"
+    floor_url = floor_server.origin + "/index.html"
     driver = start_browser()
     try:
         version = driver.capabilities.get("browserVersion", "?")
@@ -220,11 +213,11 @@ def main():
         print("loading each page cold...", file=sys.stderr, flush=True)
         page, floor = load_times(driver, page_url, floor_url, max(5, args.runs))
         print("playing turns...", file=sys.stderr, flush=True)
-        whole, handler = turn_times(driver, page_url, args.turns, args.seed)
+        whole, dispatched, handler = turn_times(driver, page_url, args.turns, args.seed)
     finally:
         driver.quit()
-        site_server.shutdown()
-        floor_server.shutdown()
+        site_server.close()
+        floor_server.close()
 
     raw = sum(size for _, size, _ in files)
     packed = sum(size for _, _, size in files)
@@ -236,6 +229,8 @@ def main():
         ("Bytes loaded, gzip -9 each", f"{packed / 1024:.1f} KB ({packed} bytes)"),
         ("A turn, press event to last rectangle copied (median / 95th)",
          f"{median(whole):.3f} / {percentile(whole, 0.95):.3f} ms"),
+        ("  from the event's dispatch to the page (median / 95th)",
+         f"{median(dispatched):.3f} / {percentile(dispatched, 0.95):.3f} ms"),
         ("  of it in the program's press handler (median)", f"{median(handler):.3f} ms"),
     ]
     if args.markdown:
