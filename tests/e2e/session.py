@@ -14,6 +14,7 @@ import contextlib
 import glob
 import json
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -219,19 +220,27 @@ def wayland_client_environment(runtime, socket):
 
 
 class WestonSession(XSession):
-    """Weston on its X11 backend, its output a window filling a private Xvfb: the X tools
-    read its output and their pointer and keys reach it. `output` is Weston's output in its own (logical)
-    pixels, each `scale` x `scale` screen pixels; `env` is what a Wayland client needs to
-    reach it. Weston's debug protocol is on: its scene graph says where every window is."""
+    """Weston on its X11 backend, its output a window at the top-left corner of a private
+    Xvfb: the X tools read its output and their pointer and keys reach it. `output` is
+    Weston's output in its own (logical) pixels, each `scale` x `scale` screen pixels; `env`
+    is what a Wayland client needs to reach it. Weston's debug protocol is on: its scene
+    graph says where every window is.
+
+    Weston takes the pointer's place from X only when the pointer comes into its window and
+    follows it by the moves in between, which can drift; so the screen is a strip wider and
+    higher than the output, and `outside` is a point there: the pointer parked there comes
+    in afresh, at its exact place, with the next click."""
 
     kind = "weston"
     # Keys go to Weston, not to a window manager around it (whose Alt+F4 would close it).
     window_manager = False
+    strip = 16  # screen pixels beside and below Weston's window
 
     def __init__(self, work_dir, output=(1024, 768), scale=1):
-        super().__init__(work_dir, (output[0] * scale, output[1] * scale))
+        super().__init__(work_dir, (output[0] * scale + self.strip, output[1] * scale + self.strip))
         self.output = output
         self.scale = scale
+        self.outside = (output[0] * scale + self.strip // 2, output[1] * scale + self.strip // 2)
 
     def start(self):
         super().start()
@@ -250,9 +259,12 @@ class WestonSession(XSession):
             check(weston.poll() is None, "Weston ended: " + read_log(weston))
             return "Output 0" in self.scene_graph(check_status=False)
         wait_for("Weston", ready, timeout=30)
-        # Weston follows the X pointer from its first motion over its window on.
-        self.tool("xdotool", "mousemove", "--sync", "1", "1")
-        self.tool("xdotool", "mousemove", "--sync", "0", "0")
+        # With no window manager the keys go where X's focus is: Weston's window, also while
+        # the pointer is parked outside it.
+        window = re.search(r"x11 output .*, window id (\d+)", read_log(weston))
+        check(window, "Weston does not say which is its X window")
+        self.tool("xdotool", "windowfocus", "--sync", window.group(1))
+        self.connection().move_to(*self.outside)
 
     def scene_graph(self, check_status=True):
         """Weston's own account of what it shows: outputs, layers, and every view with its

@@ -245,17 +245,21 @@ class WaylandProgram(Program):
     # -- the pointer and the canvas
 
     def park_pointer(self):
-        """The pointer to a corner of the output clear of the program's windows: the
-        compositor draws it into what the screen shows."""
+        """The pointer away from the program's windows: the compositor draws it into what
+        the screen shows."""
+        self.session.connection().move_to(*self.clear_corner())
+        self.pointer_moved = False
+        time.sleep(0.05)  # for the compositor to draw the screen without it
+
+    def clear_corner(self):
+        """A corner of the output clear of the program's windows, on the screen."""
         width, height = self.output_size()
         taken = [rect(window) for window in self.ours()]
         corners = [(0, 0), (width - PARK_ROOM, 0), (0, height - PARK_ROOM), (width - PARK_ROOM, height - PARK_ROOM)]
         corner = next((c for c in corners if not any(overlap((c[0], c[1], PARK_ROOM, PARK_ROOM), t) for t in taken)),
                       None)
         check(corner is not None, "no corner of the screen is clear of the program's windows")
-        self.session.connection().move_to(*self.screen_point_of(corner[0] + 1, corner[1] + 1))
-        self.pointer_moved = False
-        time.sleep(0.05)  # for the compositor to draw the screen without it
+        return self.screen_point_of(corner[0] + 1, corner[1] + 1)
 
     def canvas(self):
         if self.pointer_moved:
@@ -418,6 +422,12 @@ class WestonProgram(WaylandProgram):
 
     def output_size(self):
         return self.session.output
+
+    def park_pointer(self):
+        """To a clear corner (Weston goes on drawing the pointer where it last was over its
+        window), then off Weston's window: the next click brings it in at its exact place."""
+        super().park_pointer()
+        self.session.connection().move_to(*self.session.outside)
 
     def has_focus(self, window):
         return self.protocol.update().keyboard == self.shown(window).surface
