@@ -87,6 +87,15 @@
     }
   }
 
+  // A fault of the program that reaches the event loop some other way than through call()
+  // (an abort is thrown on after onAbort has named it, or a call came from elsewhere) is the
+  // same fatal fault, shown once, not an error left in the console.
+  window.addEventListener('error', (event) => {
+    if (!quenmar.running || !/quenmar\.js$/.test(event.filename || '')) return;
+    event.preventDefault();
+    fault(event.error || event.message);
+  });
+
   function fault(what) {
     if (ending || !quenmar.running) return;
     showFatalErrorBox(faultMessage(what));
@@ -135,7 +144,6 @@
       context: canvas.getContext('2d', { alpha: false }),
       menus: [],
       outer: { width: outerWidth, height: outerHeight },
-      scale: 1,
     };
     layOut();
   }
@@ -146,7 +154,7 @@
   }
 
   // The border, title bar and menu bar as laid out; the rest of the outer size is the client
-  // area, shown `scale` page pixels for each of its pixels.
+  // area, whose pixels layOut scales with the canvas's.
   function chrome() {
     return {
       width: frame.element.offsetWidth - frame.client.offsetWidth,
@@ -187,7 +195,6 @@
     while (blocks > 1 && needs(blocks / density) > room) blocks -= 1;
     let scale = blocks / density;
     if (needs(scale) > room) scale = Math.max(0.05, (room - around.width) / clientWidth);
-    frame.scale = scale;
     setCssSize(frame.client, clientWidth * scale, clientHeight * scale);
     // Scaled as a whole, not laid out at the scaled size: Chromium would round a fractional
     // size (544 x 2/3 page pixels at a density of 3) to whole page pixels and stretch it.
@@ -244,9 +251,24 @@
   // place; on a scaled canvas the difference can be the neighbouring canvas pixel. A tap's
   // press comes after the finger has left, at a place the browser may have moved towards
   // the middle of the element; where the finger touched is the pointer event's.
+  //
+  // Where the page turns off the browser's double-tap zoom (as it does, so that a tap is not
+  // held back), Chromium counts every tap as a first one; quick taps close together are
+  // counted here instead, as a double-click is on the desktop.
+  const DoubleTapTime = 500;    // milliseconds
+  const DoubleTapDistance = 16; // page pixels
   let lastPointer = null;
+  let lastTap = null;
   function rememberPointer(event) {
-    lastPointer = { x: event.clientX, y: event.clientY, touch: event.pointerType === 'touch' };
+    const touch = event.pointerType === 'touch';
+    let taps = 0;
+    if (touch) {
+      const again = lastTap && event.timeStamp - lastTap.time < DoubleTapTime &&
+        Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < DoubleTapDistance;
+      taps = again ? lastTap.taps + 1 : 1;
+      lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp, taps };
+    }
+    lastPointer = { x: event.clientX, y: event.clientY, touch, taps };
   }
 
   // A left press, or a tap. `detail` counts quick presses: the second of a double-click (2,
@@ -254,12 +276,15 @@
   function press(event) {
     event.preventDefault();
     if (event.button !== 0 || !frame || boxOpen || ending) return;
-    if (event.detail >= 2 && event.detail % 2 === 0) return;
     let { clientX, clientY } = event;
-    if (lastPointer && (lastPointer.touch || (Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1))) {
+    let presses = event.detail;
+    const samePlace = lastPointer && Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1;
+    if (lastPointer && (lastPointer.touch || samePlace)) {
       ({ x: clientX, y: clientY } = lastPointer);
+      presses = Math.max(presses, lastPointer.taps);
     }
     lastPointer = null;
+    if (presses >= 2 && presses % 2 === 0) return;
     const bounds = frame.canvas.getBoundingClientRect();
     const x = canvasPixel(clientX - bounds.left, bounds.width, frame.canvas.width);
     const y = canvasPixel(clientY - bounds.top, bounds.height, frame.canvas.height);
