@@ -422,7 +422,8 @@ class BrowserProgram:
         check(("region", "Quenmar") in roles,
               "the frame is not named Quenmar in the accessibility tree")
         left, top, width, height = self.rect
-        check(abs(height * CANVAS[0] - width * CANVAS[1]) < 1e-3, "the canvas is not shown at its own shape")
+        # The rectangle comes from single-precision layout: compared as a ratio, not as products.
+        check(abs(height / width - CANVAS[1] / CANVAS[0]) < 1e-6, "the canvas is not shown at its own shape")
         if self.session.screen[0] >= 600:
             check(abs(self.blocks - round(self.blocks)) < 1e-6 and round(self.blocks) == max(1, int(self.device_scale)),
                   "a canvas pixel takes %.3f device pixels at a device scale of %s" % (self.blocks, self.device_scale))
