@@ -426,6 +426,17 @@ def close_case(program, board, phase, how):
         handled(program)
         check(program.running(), "a close request reached the window behind the box %s" % title)
         program.request_close()
+    elif phase == "presses still queued" and GAME_OVER in program.target.close_refused_under:
+        # The request races the last press: it ends the program if it comes first; if the
+        # outcome box has opened first, it does not reach the window behind the box, which
+        # a second request after closing the box then ends.
+        program.request_close()
+        try:
+            wait_for("the program to end", lambda: not program.running(), timeout=program.target.exit_timeout)
+        except Failure:
+            check(program.boxes(GAME_OVER), "a close request did not end the program, and no outcome box held it")
+            close_box(program, GAME_OVER)
+            program.request_close()
     elif how == "close request":
         program.request_close()
     else:
@@ -434,8 +445,6 @@ def close_case(program, board, phase, how):
     ends_with_status_0(program, how)
     for window_title in (MAIN_TITLE, title):
         check(not window_title or not program.boxes(window_title), "the window %s outlived the program" % window_title)
-
-
 
 
 def closing_applies(target, phase, how):
