@@ -67,6 +67,17 @@ void requestCloseFromTheWindowSystem() {
     QWindowSystemInterface::flushWindowSystemEvents();
 }
 
+// A game whose next press ends it, the outcome box for it, and the window closed behind the box.
+void closeDuringOutcome(void (*closing)()) {
+    startNewGame();
+    // Beside the border with its way out open, the cat escapes on the next turn.
+    gameState.catCell = cellAt(1, 1);
+    for (const int cell : neighboursOf(gameState.catCell)) at(gameState.board, cell) = Open;
+    const QPoint press = discPixel(farFreeCell());
+    closeWhenABoxOpens([&] { sendClick(press, freshTimestamp()); }, closing);
+    say(QStringLiteral("press handled, phase %1").arg(gameState.phase));
+}
+
 const std::map<QString, std::function<void()>> actions{
     {QStringLiteral("escape"), [] { pressKey(Qt::Key_Escape, Qt::NoModifier); }},
     {QStringLiteral("escape-with-modifiers"),
@@ -98,16 +109,8 @@ const std::map<QString, std::function<void()>> actions{
          closingBoxes([] { sendClick(discPixel(farFreeCell()), freshTimestamp()); });
          theWindow().close();
      }},
-    {QStringLiteral("close-during-outcome"),
-     [] {
-         startNewGame();
-         // Beside the border with its way out open, the cat escapes on the next turn.
-         gameState.catCell = cellAt(1, 1);
-         for (const int cell : neighboursOf(gameState.catCell)) at(gameState.board, cell) = Open;
-         const QPoint press = discPixel(farFreeCell());
-         closeWhenABoxOpens([&] { sendClick(press, freshTimestamp()); });
-         say(QStringLiteral("press handled, phase %1").arg(gameState.phase));
-     }},
+    {QStringLiteral("close-during-outcome"), [] { closeDuringOutcome([] { theWindow().close(); }); }},
+    {QStringLiteral("close-request-during-outcome"), [] { closeDuringOutcome(requestCloseFromTheWindowSystem); }},
     {QStringLiteral("close-during-about"),
      [] {
          closeWhenABoxOpens([] { onMenuCommand(AboutCommand); });

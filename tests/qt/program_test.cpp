@@ -26,6 +26,9 @@ private slots:
             << QStringLiteral("close-during-about") << 0
             << QStringList{QStringLiteral("box open: AboutBox"), QStringLiteral("about box returned"),
                            QStringLiteral("late box returned"), exited};
+        QTest::newRow("the window system's close request while the outcome box is open")
+            << QStringLiteral("close-request-during-outcome") << 0
+            << QStringList{QStringLiteral("box open: InformationBox"), QStringLiteral("press handled, phase 2"), exited};
         QTest::newRow("the window system's close request while the About box is open")
             << QStringLiteral("close-request-during-about") << 0
             << QStringList{QStringLiteral("box open: AboutBox"), QStringLiteral("about box returned"), exited};
