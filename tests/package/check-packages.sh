@@ -237,9 +237,10 @@ check_installer() {
 
 # The static site in a folder named after the zip: the page, its stylesheet and script, the
 # program, the icons and the licence, and nothing else (the test build's fault switch
-# least of all). Unpacked, it plays opened from disk and served over HTTP.
+# least of all). Unpacked into a folder of a player's, its index.html opened from disk plays
+# a whole game of the end-to-end table.
 check_web_zip() {
-  local zip="$1" unpacked="$scratch/web" site files
+  local zip="$1" unpacked="$scratch/web/My Games" site files
   local expected="LICENSE.txt index.html page.css page.js quenmar-16.png quenmar-32.png quenmar.js"
   mkdir -p "$unpacked"
   unzip -q "$zip" -d "$unpacked"
@@ -252,7 +253,8 @@ check_web_zip() {
   [ "$files" = "$(for name in $expected; do printf '%s ' "$(basename "$site")/$name"; done)" ] ||
     fail "the web zip holds: $files"
   ! grep -q quenmar_fault "$site/quenmar.js" || fail "the web zip's quenmar.js has the test build's fault switch"
-  /usr/bin/python3 "$root/tests/web/page_smoke.py" "$site" >"$scratch/web.log" 2>&1 ||
+  /usr/bin/python3 "$root/tests/e2e/run.py" --target chromium --program "$site" --from-disk --only game \
+    --work-dir "$scratch/web-e2e" >"$scratch/web.log" 2>&1 ||
     fail "the unpacked page does not play: $(cat "$scratch/web.log")"
 }
 
