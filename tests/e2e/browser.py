@@ -19,7 +19,7 @@ import urllib.parse
 
 from programs import GAME_OVER, MAIN_TITLE, Target
 from rules import CANVAS
-from session import Failure, check, wait_for
+from session import Failure, Session, check, wait_for
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -66,7 +66,7 @@ class SiteServer:
         self.thread.join()
 
 
-class BrowserSession:
+class BrowserSession(Session):
     """Chromium with a viewport of `viewport` CSS pixels at `device_scale` device pixels each
     (a phone's, with touch, when `touch`), showing the site at `site`."""
 
@@ -82,17 +82,6 @@ class BrowserSession:
         self.server = None
         self.driver = None
         self.console = []
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         from selenium import webdriver
@@ -327,17 +316,7 @@ class BrowserProgram:
 
     def request_close(self, window=None):
         """A real click on the close button of the frame's title bar."""
-        place = self.session.script(
-            "const b = document.querySelector('.frame .title-bar .close');"
-            "if (!b) return null; const r = b.getBoundingClientRect();"
-            "return [r.left + r.width / 2, r.top + r.height / 2];")
-        check(place is not None, "the frame has no close button")
-        mouse = self.session.touch
-        self.session.touch = False
-        try:
-            self.press_at(place)
-        finally:
-            self.session.touch = mouse
+        self.press_on("return document.querySelector('.frame .title-bar .close');", "close button on the frame")
 
     # -- what the accessibility tree shows
 
@@ -495,10 +474,7 @@ class BrowserProgram:
 
     def restart_from_icon(self):
         """After the end: the icon the page shows starts the program afresh."""
-        place = self.session.script(
-            "const b = document.getElementById('launcher'); if (!b || b.hidden) return null;"
-            "const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
-        check(place is not None, "the page shows no icon to start the program again")
-        self.press_at(place)
+        self.press_on("const b = document.getElementById('launcher'); return b.hidden ? null : b;",
+                      "icon to start the program again")
         self.wait_running()
 

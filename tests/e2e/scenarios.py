@@ -11,7 +11,6 @@ so once that has shown, the one before has been handled.
 """
 
 import random
-import time
 
 from pictures import GREY, grey_spots, on_disc
 from programs import GAME_OVER, MAIN_TITLE, settle
@@ -572,13 +571,13 @@ class Burst:
         self.program.press_fast([pixel for pixel, _ in presses])
         self.sent += len(presses)
 
-    def played(self, start):
+    def played(self, start, shortest=8, longest=40, what=None):
         """Presses until the game ends or for a while; then the board must be the model's."""
         game = Game(start)
         self.presses.hunting = self.rng.random() < 0.5
-        presses = self.presses.stretch(game, self.rng.randint(8, 40))
+        presses = self.presses.stretch(game, self.rng.randint(shortest, longest))
         self.press(presses)
-        what = "game %d (%s)" % (self.tally["games"], describe(start, presses))
+        what = "%s (%s)" % (what or "game %d" % self.tally["games"], describe(start, presses))
         if game.playing:
             # The last press was a turn: once the board shows it, every press was handled.
             board_becomes(self.program, self.board, game.kinds(), what)
@@ -593,47 +592,25 @@ class Burst:
         check(not self.program.boxes(GAME_OVER), "%s: an outcome box too many" % what)
 
     def interrupted(self, start):
-        """Presses, then a new game and a few presses more in the same breath: the new game
-        must wipe the old one whatever was still queued, and the presses after it count in
-        it. Its obstacles show only afterwards, so its model is made then."""
+        """Presses, and a new game asked for in the same breath, while the program is still
+        working through them: the presses all belong to the old game, which the new one must
+        wipe whatever they did. A few presses in the new game follow once it shows. (A menu
+        command runs once its menu has closed, as an event of its own: presses sent after
+        the keys may still land in the old game, as a player's would.)"""
         self.tally["interrupted"] += 1
         game = Game(start)
         before = self.presses.stretch(game, self.rng.randint(3, 25), stop_before_end=True)
-        after = [self.presses.anywhere() for _ in range(self.rng.randint(1, 4))]
         self.press(before)
         self.program.keys(*NEW_GAME)
         self.sent += 1
-        self.press(after)
-        what = "game %d interrupted (%s; then a new game and presses on %s)" % (
-            self.tally["games"], describe(start, before), [cell if cell else "grey" for _, cell in after])
-        deadline = time.monotonic() + 15
-        seen_box = False
-        while True:
-            # A box over the board hides it: close it first.
-            if self.program.boxes(GAME_OVER):
-                seen_box = True
-                close_box(self.program, GAME_OVER, what)
-            kinds = read_board(self.program, self.board)
-            if kinds is not None:
-                fresh = Game.fresh(cells_of(kinds, "obstacle"))
-                outcomes = [fresh.press(cell) for _, cell in after]
-                # Ended by the last press, the box must show; ended earlier, a later press may
-                # have landed on the box's button and closed it.
-                if kinds == fresh.kinds() and (outcomes[-1] not in ("trapped", "escaped") or seen_box):
-                    break
-            check(time.monotonic() < deadline, "%s: the board never became the expected one: %s" % (
-                what, "; ".join(differences(fresh.kinds(), kinds)) if kinds else "unreadable board"))
-            time.sleep(0.05)
-        # Every press has been handled once the About box has come and gone; the board must
-        # still be the model's.
-        handled(self.program)
-        self.sent += 1
-        board_becomes(self.program, self.board, fresh.kinds(), what, timeout=1.0)
-        ended = [outcome for outcome in outcomes if outcome in ("trapped", "escaped")]
-        if ended:
-            self.tally[ended[0]] += 1
-        self.obstacles = cells_of(kinds, "obstacle")
+        what = "game %d interrupted (%s)" % (self.tally["games"], describe(start, before))
+        try:
+            fresh = fresh_board(self.program, self.board, cells_of(start, "obstacle"))
+        except Failure:
+            raise Failure("%s: no new board" % what) from None
+        self.obstacles = cells_of(fresh, "obstacle")
         self.tally["games"] += 1
+        self.played(fresh, 1, 4, "the game after it")
 
 
 # ---- What only the page has ----------------------------------------------------------------

@@ -101,7 +101,29 @@ def clean_environment():
             and key not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY")}
 
 
-class XSession:
+class Session:
+    """Something started for the tests as a whole (a display, a browser): a context manager
+    that stops whatever start() got going, also when start() itself fails half-way."""
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        raise NotImplementedError
+
+    def close(self):
+        raise NotImplementedError
+
+
+class XSession(Session):
     """Xvfb on a free display number with openbox managing its windows (unless it holds a
     nested compositor, which manages its own). `env` is what a client needs to reach it.
     Usable as a context manager; everything it started is stopped on the way out, also when
@@ -118,17 +140,6 @@ class XSession:
         self.x_env = None  # what the X tools run with
         self.display = None
         self.x = None
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         read_end, write_end = os.pipe()
