@@ -17,6 +17,7 @@ import subprocess
 import threading
 import urllib.parse
 
+from pictures import PLAIN_CANVAS
 from programs import GAME_OVER, MAIN_TITLE, Target
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
@@ -176,8 +177,7 @@ class BrowserProgram:
         blocks = self.rect[2] * self.device_scale / CANVAS[0]
         self.blocks = blocks  # device pixels a canvas pixel takes (may be less than one on a phone)
         self.scale = round(blocks) if abs(blocks - round(blocks)) < 1e-6 and round(blocks) >= 1 else 1
-        grey = bytes((128, 128, 128)) * (CANVAS[0] * CANVAS[1])
-        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == grey)
+        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == PLAIN_CANVAS)
 
     # -- the canvas
 

@@ -13,6 +13,8 @@ from rules import CANVAS, CAT_START, CELLS, SIDE, SPRITE, cell_origin
 from session import Failure, check
 
 GREY = bytes((128, 128, 128))
+# The canvas before the first game.
+PLAIN_CANVAS = GREY * (CANVAS[0] * CANVAS[1])
 SPRITE_FILES = {"empty": "empty_cell", "cat": "cat", "fence": "fence", "obstacle": "obstacle"}
 # A press here lands on the disc of the cell, whatever the cell shows.
 DISC_MIDDLE = (20, 20)
@@ -54,8 +56,9 @@ class Board:
                           ("obstacle", lambda picture: _keyed(picture, sprites["obstacle"])),
                           ("fence", lambda picture: sprites["fence"]))}
         wipe = ("open", lambda picture: _keyed(picture, sprites["empty"]))
+        free = _keyed(GREY * (SPRITE * SPRITE), sprites["empty"])
         pictures = {}
-        frontier = [("open", _keyed(GREY * (SPRITE * SPRITE), sprites["empty"]))]
+        frontier = [("open", free)]
         while frontier:
             kind, picture = frontier.pop()
             check(pictures.get(picture, kind) == kind, "a %s looks like a %s" % (kind, pictures.get(picture)))
@@ -65,11 +68,8 @@ class Board:
             for next_kind, draw in draws.get(kind, ()) + (wipe,):
                 frontier.append((next_kind, draw(picture)))
         self.pictures = pictures
-        self.first_pictures = {
-            "open": _keyed(GREY * (SPRITE * SPRITE), sprites["empty"]),
-        }
-        self.first_pictures["cat"] = _keyed(self.first_pictures["open"], sprites["cat"])
-        self.first_pictures["obstacle"] = _keyed(self.first_pictures["open"], sprites["obstacle"])
+        self.first_pictures = {"open": free, "cat": _keyed(free, sprites["cat"]),
+                               "obstacle": _keyed(free, sprites["obstacle"])}
         for picture in pictures:
             check(picture[(DISC_MIDDLE[1] * SPRITE + DISC_MIDDLE[0]) * 3:][:3] != GREY,
                   "the middle of a disc can be grey")
@@ -86,7 +86,7 @@ class Board:
         """Each cell's kind; fails unless the whole canvas is exactly what drawing can leave."""
         check(len(canvas) == self.width * self.height * 3, "not a whole canvas")
         kinds = {}
-        expected = bytearray(GREY * (self.width * self.height))
+        expected = bytearray(PLAIN_CANVAS)
         row_bytes = self.width * 3
         for cell in CELLS:
             picture = self.box(canvas, cell)
@@ -105,7 +105,7 @@ class Board:
     def first_board(self, obstacles):
         """The canvas of a first game exactly as drawn from the sprites: discs everywhere,
         the cat on its start cell, the crosses on `obstacles`."""
-        canvas = bytearray(GREY * (self.width * self.height))
+        canvas = bytearray(PLAIN_CANVAS)
         row_bytes = self.width * 3
         for cell in CELLS:
             kind = "cat" if cell == CAT_START else "obstacle" if cell in obstacles else "open"

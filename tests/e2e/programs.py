@@ -10,8 +10,8 @@ import contextlib
 import os
 import re
 import subprocess
-import time
 
+from pictures import PLAIN_CANVAS
 from rules import CANVAS
 from session import Failure, check, read_log, stop, wait_for
 from x11 import Windows
@@ -19,7 +19,6 @@ from x11 import Windows
 MAIN_TITLE = "Quenmar"
 GAME_OVER = "游戏结束"
 ABOUT_TITLE = "About Quenmar游戏"
-GREY = bytes((128, 128, 128))
 DESIGNED = (578, 527)  # the window's outer size before its client area is fitted to the canvas
 SCREEN_GAP = 10  # pixels kept free beside a box moved off the board
 
@@ -108,8 +107,7 @@ class Program:
         # The menu bar and the client area make the program's own window; the canvas fills
         # its bottom.
         self.origin = (x, y + height - canvas_height)
-        plain = GREY * (CANVAS[0] * CANVAS[1])
-        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == plain)
+        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == PLAIN_CANVAS)
 
     def main_window(self):
         check(self.running(), "the program ended at start-up: %s" % self.output())
@@ -323,8 +321,3 @@ class Program:
                   "the Wine server still knows %s:\n%s" % (self.target.process_name, listing))
         faults = self.faults()
         check(not faults, "the program's output tells of a fault: " + " | ".join(faults))
-
-
-def settle(seconds):
-    """A pause for what the screen cannot be asked about (a menu opening)."""
-    time.sleep(seconds)

@@ -11,9 +11,10 @@ so once that has shown, the one before has been handled.
 """
 
 import random
+import time
 
-from pictures import GREY, grey_spots, on_disc
-from programs import GAME_OVER, MAIN_TITLE, settle
+from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
+from programs import GAME_OVER, MAIN_TITLE
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, wait_for
 
@@ -210,7 +211,7 @@ def window_settings(program, board):
     """The window as the desktop sees it (fixed at its size, no maximising, its place), the
     canvas plain grey before the first game."""
     program.check_window_settings()
-    check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the canvas is not plain grey before the first game")
+    check(program.canvas() == PLAIN_CANVAS, "the canvas is not plain grey before the first game")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
 
@@ -222,7 +223,7 @@ def keys_and_about(program, board):
     about = wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=15)
     check(len(about) == 1, "%d About boxes" % len(about))
     close_box(program, program.target.about_title)
-    check(program.canvas() == GREY * (CANVAS[0] * CANVAS[1]), "the About box changed the board")
+    check(program.canvas() == PLAIN_CANVAS, "the About box changed the board")
     program.activate()
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
@@ -257,7 +258,7 @@ def block_edges(program, board):
         (inner[2], first - 1, last_block, False), (inner[2], first, 0, True),
     ]
     for cell, dx, within, counts in cases:
-        settle(DOUBLE_CLICK_TIME)  # so that no two presses here make a double-click
+        time.sleep(DOUBLE_CLICK_TIME)  # so that no two presses here make a double-click
         x, y = cell_origin(cell)
         pixel = (x + dx, y + row)
         check((program.canvas()[(pixel[1] * CANVAS[0] + pixel[0]) * 3:][:3] != GREY) == counts,
@@ -632,10 +633,10 @@ def menus_by_mouse_and_arrows(program, board):
     """The menus with the mouse, and with Alt, the arrows, Enter and Escape as in a desktop
     menu."""
     program.choose_menu_by_mouse(0)
-    game = start_game_shown(program, board, None)
+    game = Game(fresh_board(program, board))
     # Alt+H opens the help menu; the left arrow moves to the game menu, Enter chooses its item.
     program.keys("alt+h", "Left", "Return")
-    game = start_game_shown(program, board, cells_of(game.kinds(), "obstacle"))
+    game = Game(fresh_board(program, board, cells_of(game.kinds(), "obstacle")))
     # Escape in an open menu closes the menu, not the program: the About box, asked for
     # next, shows that the Escape has been handled.
     program.keys("alt+f", "Escape", "Escape")
@@ -644,10 +645,6 @@ def menus_by_mouse_and_arrows(program, board):
     board_becomes(program, board, game.kinds(), "the board after the menus")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
-
-
-def start_game_shown(program, board, previous):
-    return Game(fresh_board(program, board, previous))
 
 
 FAULTS = {1: "Position 0 is outside board", 2: "is outside route", 3: "Out of memory"}

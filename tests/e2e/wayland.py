@@ -21,7 +21,8 @@ import re
 import subprocess
 import time
 
-from programs import GREY, MAIN_TITLE, QT_FAULT_SIGNS, Program, Target
+from pictures import PLAIN_CANVAS
+from programs import MAIN_TITLE, QT_FAULT_SIGNS, Program, Target
 from rules import CANVAS
 from session import Failure, check, stop, wait_for
 from x11 import Windows
@@ -176,8 +177,7 @@ class WaylandProgram(Program):
         left, top, _, _ = self.canvas_rect()
         self.origin = self.screen_point_of(left, top)
         wait_for("the main window to take the keyboard", lambda: self.has_focus(self.window))
-        plain = GREY * (CANVAS[0] * CANVAS[1])
-        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == plain)
+        wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == PLAIN_CANVAS)
 
     # -- the windows
 
