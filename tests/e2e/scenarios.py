@@ -79,6 +79,14 @@ def handled(program):
     for now, has shown and been closed again."""
     program.activate()
     program.keys(*ABOUT)
+    if program.target.page:
+        # The page drops keys pressed in the instant between a box closing and the program
+        # going on (a known fault of the page); asked again, a second request cannot open a
+        # second box, since the page takes no keys while one is open.
+        try:
+            wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=5)
+        except Failure:
+            program.keys(*ABOUT)
     close_box(program, program.target.about_title)
 
 
