@@ -2,23 +2,23 @@
 """Start-up time, CPU time and peak memory of Quenmar, beside minimal windows of the same
 toolkit.
 
-Each run starts a program under /usr/bin/time -v in a private X session (the end-to-end
-tests' session module: Xvfb with openbox on a free display; for the Wayland rows Weston
-nested in one, its windows found in its scene graph), times it from launch until its
-window is on the screen with the canvas painted (a pixel in the middle of the client area
-reads grey 128), closes it with Escape, and reads its user and system CPU time and its peak
-resident set size. Two floors stand beside each program, built here with the same toolkit:
-a window that only shows grey, and the same window with the game's Chinese menu bar (the
-font fallback for its glyphs is the toolkit's cost, not the game's). Wall-clock times swing
-with the machine's load; CPU times much less.
+Each run starts a program in a private X session (the end-to-end tests' session module:
+Xvfb with openbox on a free display; for the Wayland rows Weston nested in one, its windows
+found in its scene graph), times it from launch until its window is on the screen with the
+canvas painted (a pixel in the middle of the client area reads grey 128), closes it with
+Escape, and reads the user and system CPU time and the peak resident set size that the
+kernel gives when it is reaped. Two floors stand beside each program, built here with the
+same toolkit (the Win32 ones as quenmar.exe is built, with its manifest): a window that only
+shows grey, and the same window with the game's Chinese menu bar (the font fallback for its
+glyphs is the toolkit's cost, not the game's). Wall-clock times swing with the machine's
+load; CPU times much less.
 
-Usage: tools/measure/measure.py [--runs N] [--markdown]
+Usage: tools/measure/measure.py [--runs N] [--markdown] [--only x11|wayland|windows ...]
 (run with /usr/bin/python3; `make measure` builds both programs first)
 """
 
 import argparse
 import os
-import re
 import statistics
 import subprocess
 import sys
@@ -41,14 +41,24 @@ def build(command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
 
 
-def build_floors():
+def build_qt_floor():
     os.makedirs(OUT, exist_ok=True)
     flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, text=True,
                            capture_output=True).stdout.split()
     build(["g++", "-std=c++20", "-O2", "-fPIC", os.path.join(ROOT, "tools/measure/floor_qt.cpp"),
            "-o", os.path.join(OUT, "floor-qt")] + flags)
-    build(["x86_64-w64-mingw32-g++", "-std=c++20", "-O2", "-municode", "-mwindows", "-static",
-           os.path.join(ROOT, "tools/measure/floor_win32.cpp"), "-o", os.path.join(OUT, "floor.exe")])
+
+
+def build_win32_floor():
+    os.makedirs(OUT, exist_ok=True)
+    # Built as quenmar.exe is (cmake/toolchain-mingw64.cmake): the POSIX-thread compiler, the
+    # runtime linked in, and the program's manifest.
+    resources = os.path.join(OUT, "floor_win32.res.o")
+    build(["x86_64-w64-mingw32-windres", "-I", os.path.join(ROOT, "src/platform/win32"),
+           os.path.join(ROOT, "tools/measure/floor_win32.rc"), "-o", resources])
+    build(["x86_64-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-municode", "-mwindows", "-static",
+           "-static-libgcc", "-static-libstdc++", os.path.join(ROOT, "tools/measure/floor_win32.cpp"), resources,
+           "-o", os.path.join(OUT, "floor.exe")])
 
 
 def window_finder(session):
@@ -68,16 +78,29 @@ def window_finder(session):
     return find, windows.activated
 
 
+def reap(process, timeout):
+    """Waits for `process` to end and takes its resource usage, with what it waited for of its
+    own children: to the microsecond, where /usr/bin/time prints hundredths of a second."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return usage
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.01)
+
+
 def measure_once(session, command, title, work_dir):
     """Seconds from launch to a painted window, CPU seconds (user + system) of the whole run,
     and the peak resident set size in KiB."""
-    stats = os.path.join(work_dir, "time.txt")
     windows = Windows(session)
     find, focus = window_finder(session)
     screen = session.connection()
     with Processes(work_dir) as processes:
         start = time.monotonic()
-        process = processes.start("run", ["/usr/bin/time", "-v", "-o", stats] + command, session.env)
+        process = processes.start("run", command, session.env)
         deadline = start + 60
         window = probe = None
         painted = None
@@ -98,15 +121,11 @@ def measure_once(session, command, title, work_dir):
                 time.sleep(0.002)
         focus(window)
         windows.keys("Escape")
-        try:
-            process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure("%s: did not close on Escape" % title) from None
-    with open(stats) as report:
-        text = report.read()
-    cpu = sum(float(re.search(r"%s time \(seconds\): ([\d.]+)" % kind, text).group(1)) for kind in ("User", "System"))
-    peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
-    return painted, cpu, peak
+        usage = reap(process, timeout=30)
+        if usage is None:
+            raise Failure("%s: did not close on Escape" % title)
+    # The largest of the processes, as /usr/bin/time reports it; in KiB on Linux.
+    return painted, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def measure(session, command, title, runs, work_dir):
@@ -121,6 +140,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--markdown", action="store_true", help="print a Markdown table")
+    parser.add_argument("--only", action="append", choices=("x11", "wayland", "windows"),
+                        help="measure only these platforms (all by default)")
     parser.add_argument("--linux", default=os.path.join(ROOT, "build/dev/bin/quenmar"), help="the Linux program")
     parser.add_argument("--windows", default=os.path.join(ROOT, "build/windows/bin/quenmar.exe"),
                         help="quenmar.exe")
@@ -129,22 +150,26 @@ def main():
     missing = missing_tools(("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "weston", "weston-debug"))
     if missing:
         sys.exit("missing: %s (scripts/install-deps installs them)" % " ".join(missing))
-    build_floors()
     wine_run = os.path.join(ROOT, "scripts", "wine-run")
     floors = [("bare Qt window", [os.path.join(OUT, "floor-qt")], "Floor"),
               ("Qt window with the menu bar", [os.path.join(OUT, "floor-qt"), "--menu"], "Floor")]
     groups = [
-        ("Linux (Qt 6, X11)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
-        ("Linux (Qt 6, Wayland: Weston)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
-        ("Windows (Win32 under Wine)", [
+        ("x11", "Linux (Qt 6, X11)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
+        ("wayland", "Linux (Qt 6, Wayland: Weston)", [("Quenmar", [arguments.linux], "Quenmar")] + floors),
+        ("windows", "Windows (Win32 under Wine)", [
             ("Quenmar", [wine_run, arguments.windows], "Quenmar"),
             ("bare Win32 window", [wine_run, os.path.join(OUT, "floor.exe")], "Floor"),
             ("Win32 window with the menu bar", [wine_run, os.path.join(OUT, "floor.exe"), "/menu"], "Floor"),
         ]),
     ]
+    groups = [group for group in groups if not arguments.only or group[0] in arguments.only]
+    if any(key != "windows" for key, _, _ in groups):
+        build_qt_floor()
+    if any(key == "windows" for key, _, _ in groups):
+        build_win32_floor()
     rows = []
     with tempfile.TemporaryDirectory(prefix="quenmar-measure-") as work_dir:
-        for platform, programs in groups:
+        for _, platform, programs in groups:
             # The same screen for each; Weston (on X, with no window manager) for the Wayland rows.
             wayland = "Wayland" in platform
             session_dir = os.path.join(work_dir, "wayland" if wayland else "x11")
