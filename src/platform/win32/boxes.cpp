@@ -1,6 +1,5 @@
 // The message boxes of the Win32 front end: information, the system About box, fatal error.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <new>
 #include <string>
@@ -8,6 +7,7 @@
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -23,6 +23,22 @@ void showModalBox(const wchar_t* text, const wchar_t* title, UINT style) {
     MessageBoxW(owner, text, title, style | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
+// The shell is a large library that the program needs for the About box alone, which most
+// runs never show: loaded when the box is first asked for. Loaded with the program, it and
+// what it pulls in took most of a mebibyte of memory in every run.
+using ShellAboutFunction = INT(WINAPI*)(HWND, LPCWSTR, LPCWSTR, HICON);
+ShellAboutFunction shellAboutBox() {
+    static ShellAboutFunction function = nullptr;
+    if (function == nullptr) {
+        HMODULE shell = loadSystemLibrary(L"shell32.dll");
+        // Where the loader cannot be told where to look: shell32 is one of the known DLLs,
+        // which the system takes from its own folder whatever the search path.
+        if (shell == nullptr) shell = LoadLibraryW(L"shell32.dll");
+        function = lookUp<ShellAboutFunction>(shell, "ShellAboutW");
+    }
+    return function;
+}
+
 }  // namespace
 
 void showInformationBox(GbkText text, GbkText title) {
@@ -31,7 +47,13 @@ void showInformationBox(GbkText text, GbkText title) {
 
 // No owner: the main window stays live beside the About box.
 void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
-    ShellAboutW(nullptr, wideFromGbk(applicationName).c_str(), wideFromGbk(extraText).c_str(), nullptr);
+    const std::wstring name = wideFromGbk(applicationName);
+    if (const ShellAboutFunction shellAbout = shellAboutBox()) {
+        shellAbout(nullptr, name.c_str(), wideFromGbk(extraText).c_str(), nullptr);
+    } else {
+        // A system whose shell cannot be loaded still names the game.
+        MessageBoxW(nullptr, name.c_str(), L"Quenmar", MB_ICONINFORMATION | MB_OK);
+    }
 }
 
 void showFatalErrorAndExit(GbkText message) {

@@ -1,6 +1,8 @@
 // The board's whole scale factor, and the DPI of the screen it is shown on.
 #include "platform/win32/dpi_scale.h"
 
+#include "platform/win32/system_library.h"
+
 namespace {
 
 constexpr UINT StandardDpi = 96;
@@ -10,17 +12,9 @@ int currentScale = 1;
 // The per-monitor DPI functions are looked up at run time: linked directly, they would keep
 // the program from starting on Windows versions that lack them (GetDpiForWindow came with
 // Windows 10 1607, GetDpiForMonitor with 8.1).
-template <typename Function>
-Function lookUp(HMODULE module, const char* name) {
-    if (module == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 HMODULE shellScaling() {
-    // Only from the system folder: never a shcore.dll that happens to lie beside the program.
-    // (Windows 7 has no shcore.dll, and without its 2011 loader update not even the flag:
-    // either way nothing loads, and the system's DPI serves.)
-    static HMODULE module = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 has no shcore.dll: nothing loads, and the system's DPI serves.
+    static HMODULE module = loadSystemLibrary(L"shcore.dll");
     return module;
 }
 
