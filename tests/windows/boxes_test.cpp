@@ -196,6 +196,27 @@ TEST_P(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
 INSTANTIATE_TEST_SUITE_P(Messages, FatalErrorDeathTest, testing::ValuesIn(fatalCases),
                          [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+// A main window whose canvas cannot be made is destroyed as it is made: the fatal box that
+// follows has no owner (a dead one would keep it from showing at all) and waits for the
+// player. (The canvas's class is taken away after it was registered, so the canvas cannot
+// be made.)
+TEST(StartUpFaultDeathTest, AWindowThatFailsAsItIsMadeNamesItsFaultUntilDismissed) {
+    EXPECT_EXIT(
+        {
+            initialiseToolkit();
+            registerExitRoutine(exitRoutineThatMustNotRun);
+            UnregisterClassW(L"QuenmarBoardCanvas", GetModuleHandleW(nullptr));
+            duringNextModalLoop(reportFatalBox);
+            createMainWindow(mainWindowDescription());
+            std::fputs("the window was made\n", stderr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(-1),
+        testing::AllOf(testing::HasSubstr("box [Quenmar] text [The main window could not be created (Windows error "),
+                       testing::HasSubstr("icon [error] buttons [OK;] owner [none] main window [none]"),
+                       testing::Not(testing::HasSubstr("exit routine ran"))));
+}
+
 // GetMessageW gives -1 when it fails: no normal end of the program (status 0, exit
 // routines run) but a fatal error like any other, with its box and status -1.
 BOOL WINAPI failingGetMessage(LPMSG, HWND, UINT, UINT) {

@@ -207,7 +207,14 @@ HWND makeMainWindow() {
                                   place.x * scale, place.y * scale, description.designedOuterSize.width * scale,
                                   description.designedOuterSize.height * scale, nullptr, menuBar.get(),
                                   GetModuleHandleW(nullptr), nullptr);
-    if (window == nullptr) windowsFault("The main window could not be created", GetLastError());
+    if (window == nullptr) {
+        const DWORD error = GetLastError();
+        // WM_CREATE has seen the window, which may be gone again without a WM_DESTROY (Wine
+        // sends none): no handle of it may stay behind, as the owner of the fatal box above
+        // all, since a box with a dead owner is never shown.
+        mainWindow = nullptr;
+        windowsFault("The main window could not be created", error);
+    }
     // The window's now: it destroys its menu bar with itself.
     menuBar.release();
     return window;
