@@ -139,7 +139,7 @@ std::string utf8(const std::wstring& text) {
     return bytes;
 }
 
-// Where the box stands: its owner, and whether the main window takes input meanwhile.
+// The box's owner, as the report names it.
 const char* ownerOf(const BoxSeen& box) {
     if (box.owner == nullptr) return "none";
     return box.owner == mainWindowHandle() ? "the main window" : "another window";
