@@ -75,6 +75,7 @@ class ProtocolLog:
         self.by_xdg_surface = {}  # xdg_surface -> Toplevel
         self.keyboard = None  # the wl_surface with the keyboard focus
         self.pointer_events = 0  # the pointer's entries and moves over the program's windows
+        self.pointer = None  # the wl_surface the pointer is over, None when over none of the program's
         self.popups = 0  # menus opened (xdg_popup configured) or refused (popup_done)
         self.moving = False  # a move asked for (xdg_toplevel.move), its grab not seen yet
         self.grabs = 0  # moves the compositor has taken over: the pointer left the window
@@ -111,7 +112,10 @@ class ProtocolLog:
             self.keyboard = ids[0] if message == "enter" else None
         elif interface == "wl_pointer" and message in ("enter", "motion") and not match["request"]:
             self.pointer_events += 1
+            if message == "enter":
+                self.pointer = ids[0]
         elif interface == "wl_pointer" and message == "leave" and not match["request"]:
+            self.pointer = None
             if self.moving:
                 self.grabs += 1
                 self.moving = False
@@ -147,6 +151,10 @@ class ProtocolLog:
     def of_surface(self, surface):
         found = [toplevel for toplevel in self.update().toplevels.values() if toplevel.surface == surface]
         return found[-1] if found else None
+
+
+def pixel_list(rgb):
+    return [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
 
 
 def rect(window):
@@ -248,14 +256,16 @@ class WaylandDriver(X11Driver):
             return
         corner = free_place((PARK_ROOM, PARK_ROOM), self.output_size(), [rect(w) for w in self.desktop_windows()])
         check(corner is not None, "no corner of the screen is clear of windows")
-        self.parked = getattr(self.session, "parked_at", None) == corner
-        if self.parked:
-            return
-        connection = self.session.connection()
-        square = self.screen_point_of(*corner) + (PARK_ROOM * self.scale, PARK_ROOM * self.scale)
-        plain = connection.pixels(*square)
-        connection.move_to(*self.screen_point_of(corner[0] + 1, corner[1] + 1))
-        wait_for("the compositor to draw the pointer in a clear corner", lambda: connection.pixels(*square) != plain)
+        if getattr(self.session, "parked_at", None) != corner or self.protocol.update().pointer is not None:
+            # The compositor may lag behind the X server: the pointer has left the program's
+            # windows once the program is told so, and the next frame drawn shows it in the
+            # corner (which is of one colour without it).
+            connection = self.session.connection()
+            square = self.screen_point_of(*corner) + (PARK_ROOM * self.scale, PARK_ROOM * self.scale)
+            connection.move_to(*self.screen_point_of(corner[0] + 1, corner[1] + 1))
+            wait_for("the pointer to leave the program's windows", lambda: self.protocol.update().pointer is None)
+            wait_for("the compositor to draw the pointer in a clear corner",
+                     lambda: len(set(pixel_list(connection.pixels(*square)))) > 1)
         self.session.parked_at = corner
         self.parked = True
 
@@ -419,7 +429,7 @@ class WaylandDriver(X11Driver):
         self.park_pointer()
         pixels = self.session.connection().pixels(left, top, right - left, bottom - top)
         width = right - left
-        colours = [pixels[i:i + 3] for i in range(0, len(pixels), 3)]
+        colours = pixel_list(pixels)
         bar = collections.Counter(colours).most_common(1)[0][0]
         dark = [any(sum(abs(a - b) for a, b in zip(colours[y * width + x], bar)) > 60 for y in range(bottom - top))
                 for x in range(width)]
@@ -526,16 +536,20 @@ class WestonDriver(WaylandDriver):
     def move_window(self, key, x, y):
         """Dragged by its title bar."""
         window = self.shown(key)
-        self.drag((window.x + 40, window.y + QT_TITLE_BAR // 2), (x + 40, y + QT_TITLE_BAR // 2), self.protocol)
+        self.drag((window.x + 40, window.y + QT_TITLE_BAR // 2), (x + 40, y + QT_TITLE_BAR // 2), self.protocol,
+                  self.toplevel(key).surface)
 
-    def drag(self, start, end, protocol):
+    def drag(self, start, end, protocol, surface=None):
         """Holds the left button at the compositor's point `start` until the client whose
         protocol log is `protocol` has asked to be moved and the compositor has taken the
-        pointer for the move, then lets go at `end`."""
+        pointer for the move, then lets go at `end`. The press waits until the client has
+        the pointer (on `surface`, where given)."""
         connection = self.session.connection()
         self.pointer_moves()
         grabs = protocol.update().grabs
         connection.move_to(*self.screen_point_of(*start))
+        wait_for("the pointer to reach the window to drag",
+                 lambda: protocol.update().pointer is not None and surface in (None, protocol.pointer))
         connection.button(True)
         try:
             wait_for("the compositor's move grab", lambda: protocol.update().grabs > grabs, timeout=5)

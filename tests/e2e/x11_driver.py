@@ -8,6 +8,7 @@ checked.
 import contextlib
 import os
 import re
+import shutil
 import subprocess
 
 from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, OTHER_WINDOWS, QUEUED_INPUT, Driver
@@ -237,7 +238,18 @@ class X11Driver(Driver):
         try:
             return self.process.wait(timeout=self.exit_timeout)
         except subprocess.TimeoutExpired:
-            raise Failure("the program is still running") from None
+            raise Failure("the program is still running (%s)" % self.record_stacks()) from None
+
+    def record_stacks(self):
+        """Where a program that does not end is stuck: its threads' stacks, written beside
+        its output for the record."""
+        if not shutil.which("gdb"):
+            return "no gdb to show where it is stuck"
+        path = os.path.join(os.path.dirname(self.process.log_path), "stacks.txt")
+        with open(path, "wb") as record:
+            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex", "thread apply all bt"],
+                           stdin=subprocess.DEVNULL, stdout=record, stderr=subprocess.STDOUT, timeout=120)
+        return "its threads' stacks in " + path
 
     def stop(self):
         stop(self.process, grace=0)
