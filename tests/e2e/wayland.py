@@ -167,6 +167,8 @@ class WaylandDriver(X11Driver):
     in the protocol marks a box modal (Qt keeps the program modal itself), and the
     compositor places the window where it likes."""
 
+    pointer_shown_on_background = True  # the compositor draws a pointer over no window too
+
     def __init__(self, session, target, processes, launch):
         self.session = session
         self.target = target
@@ -264,8 +266,9 @@ class WaylandDriver(X11Driver):
             square = self.screen_point_of(*corner) + (PARK_ROOM * self.scale, PARK_ROOM * self.scale)
             connection.move_to(*self.screen_point_of(corner[0] + 1, corner[1] + 1))
             wait_for("the pointer to leave the program's windows", lambda: self.protocol.update().pointer is None)
-            wait_for("the compositor to draw the pointer in a clear corner",
-                     lambda: len(set(pixel_list(connection.pixels(*square)))) > 1)
+            if self.pointer_shown_on_background:
+                wait_for("the compositor to draw the pointer in a clear corner",
+                         lambda: len(set(pixel_list(connection.pixels(*square)))) > 1)
         self.session.parked_at = corner
         self.parked = True
 
@@ -612,6 +615,8 @@ class SwayDriver(WaylandDriver):
 
     features = frozenset((QUEUED_INPUT,))
     closings = ("close request",)
+    # Over the bare background sway draws no pointer: a parked pointer shows nowhere.
+    pointer_shown_on_background = False
 
     def desktop_windows(self):
         windows = []
