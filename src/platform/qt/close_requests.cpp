@@ -39,6 +39,13 @@ public:
             }
         } else if (event->type == QWindowSystemInterfacePrivate::Mouse) {
             if (closeButtonClicked(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
+        } else if (event->type == QWindowSystemInterfacePrivate::Key) {
+            // A compositor that activates the window under the pointer (Weston) hands the
+            // keyboard to the window beneath the box when the player presses on it. Qt
+            // drops keys for a blocked window, which would leave the box deaf to Return
+            // and Escape: they go to the box instead, as if it had kept the keyboard.
+            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            if (blockedByABox(widgetOf(key->window))) key->window = QApplication::activeModalWidget()->windowHandle();
         }
         return QWindowSystemEventHandler::sendEvent(event);
     }
