@@ -53,7 +53,7 @@ void reportFatalBox(const std::function<void()>& action) {
 
 // Runs `action`; when a box opens, the main window is closed behind it by `closing`: the
 // window itself, or the window system's close request for it (which Qt drops for a window
-// a box blocks, unless it is granted: close_requests).
+// a box blocks, unless it is granted: blocked_windows).
 void closeWhenABoxOpens(const std::function<void()>& action, void (*closing)() = [] { theWindow().close(); }) {
     closingBoxes(action, [closing](QMessageBox& box) {
         say(QStringLiteral("box open: %1").arg(box.objectName()));

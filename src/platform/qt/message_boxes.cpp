@@ -38,7 +38,7 @@ void runBox(QMessageBox& box) {
     // The main window as the box's transient parent: the window system then keeps the box
     // above it whatever the player presses on the window beneath. Without one a Wayland
     // compositor stacks the box like any other window, and a press on the main window
-    // raises the main window over it. (Keys that reach the window beneath anyway: close_requests.)
+    // raises the main window over it. (Keys that reach the window beneath anyway: blocked_windows.)
     if (MainWindow* owner = mainWindow()) {
         box.winId();
         box.windowHandle()->setTransientParent(owner->windowHandle());
