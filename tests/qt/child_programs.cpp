@@ -132,9 +132,12 @@ const std::map<QString, std::function<void()>> actions{
 }  // namespace
 
 int runChildProgram(const QString& name) {
-    const auto action = actions.find(name);
+    // The same ending as on Wayland, where Qt is left standing.
+    const bool qtStanding = name.endsWith(QLatin1String(":qt-standing"));
+    const auto action = actions.find(qtStanding ? name.chopped(12) : name);
     if (action == actions.end()) return 2;
     initialiseToolkit();
+    if (qtStanding) leaveQtStandingAtExit();
     createGameState();
     registerExitRoutine(releaseGameState);
     registerExitRoutine(releaseGameState);
