@@ -151,17 +151,12 @@ def turn_times(driver, url, turns, seed):
     while len(whole) < turns and presses_left > 0:
         presses_left -= 1
         if new_game:
-            # A new game repaints all 121 cells; keys sent while a closed box is still
-            # returning to the program are not taken, so they go again until it shows.
+            # A new game repaints all 121 cells. The keys may come as a closed box returns to
+            # the program: the page keeps them until it can take them.
             driver.execute_script("measured.copies = [];")
-            for _ in range(50):
-                key(driver, "f", "KeyF", 70, modifiers=1)
-                key(driver, "s", "KeyS", 83)
-                time.sleep(0.02)
-                if driver.execute_script("return measured.copies.length >= 121"):
-                    break
-            else:
-                raise RuntimeError("no new game after Alt+F, S")
+            key(driver, "f", "KeyF", 70, modifiers=1)
+            key(driver, "s", "KeyS", 83)
+            wait_for(driver, "return measured.copies.length >= 121")
             new_game = False
         driver.execute_script("measured.presses = []; measured.copies = []; measured.handler = [];")
         x, y = cell_centre(chooser.randint(1, 121), rect)

@@ -105,9 +105,11 @@ void repaintCanvas(Rect area) {
 // out by the page, with whether Ctrl, Shift and Alt were held.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_press(int x, int y, int ctrl, int shift, int alt) {
     if (window != nullptr) window->onCanvasPress(x, y, heldKeys(ctrl != 0, shift != 0, alt != 0));
+    inputHandled();
 }
 
 // A menu item chosen, once its menu has closed.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_menu(int command) {
     if (window != nullptr) window->onMenuCommand(command);
+    inputHandled();
 }

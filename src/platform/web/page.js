@@ -2,12 +2,12 @@
 // closing, and the icon that starts the program again. The program itself is quenmar.js,
 // the game's core and drawing built by Emscripten; it calls in through `page` below and the
 // page calls out through its exported functions (_quenmar_press, _quenmar_menu,
-// _quenmar_close).
+// _quenmar_close, _quenmar_exit_routines_run).
 //
 // window.quenmar is what the page keeps of the program for anyone to read: `running`,
 // `exitStatus` (0 after closing, -1 after a fatal fault, null while it runs),
-// `exitRoutinesRun` (how many ran at the last closing), `program` (the running module) and
-// `start()` (what the icon does).
+// `exitRoutinesRun` (how many exit routines the program says it ran, read once it has
+// ended), `program` (the running module) and `start()` (what the icon does).
 'use strict';
 
 (() => {
@@ -30,7 +30,6 @@
 
   let program = null;  // the running module, between start and the end of the program
   let frame = null;    // the window's elements while it is up
-  let boxOpen = false; // a box the program waits for: nothing else reaches the game meanwhile
   let ending = false;  // a fatal fault is being shown: the program is finished
 
   // ---- Starting and ending the program ------------------------------------------------
@@ -41,22 +40,26 @@
     quenmar.exitStatus = null;
     quenmar.exitRoutinesRun = null;
     ending = false;
-    boxOpen = false;
+    pending.length = 0;
+    busy = true; // until the program has started
     launcher.hidden = true;
-    // A fresh instance each time: a new program, with its own state and memory. It runs
-    // main() before this returns, and hands itself over in page.createWindow.
-    call(() => {
-      const made = createQuenmar({ page, onAbort: (what) => fault(what) });
-      if (made && made.ready) made.ready.catch((error) => fault(error));
-    });
+    // A fresh instance each time: a new program, with its own state and memory. The object
+    // handed over becomes the module; main() puts up the window through `page`.
+    const module = { page, onAbort: (what) => fault(what) };
+    quenmar.program = program = module;
+    call(() => createQuenmar(module).ready.catch((error) => fault(error)));
   }
 
-  function end(status, exitRoutinesRun) {
+  // The program has ended: closed (status 0) or stopped by a fatal fault (-1). How many exit
+  // routines ran is the program's own count.
+  function end(status) {
     quenmar.running = false;
     quenmar.exitStatus = status;
-    quenmar.exitRoutinesRun = exitRoutinesRun;
+    quenmar.exitRoutinesRun = exitRoutinesRun();
     quenmar.program = program = null;
+    pending.length = 0;
     closeMenus(false);
+    whenClosed.clear();
     for (const dialog of Object.values(boxes)) {
       if (dialog.open) dialog.close();
     }
@@ -68,10 +71,17 @@
     document.dispatchEvent(new CustomEvent('quenmar-exit', { detail: { status } }));
   }
 
+  function exitRoutinesRun() {
+    try {
+      return program._quenmar_exit_routines_run();
+    } catch (error) {
+      return null; // a program that cannot say has not shown that none ran
+    }
+  }
+
   function closeProgram() {
-    if (!quenmar.running || boxOpen || ending || !program) return;
-    const ran = call(() => program._quenmar_close());
-    if (quenmar.running && !ending) end(0, ran);
+    toProgram(() => program._quenmar_close());
+    if (quenmar.running && !ending) end(0);
   }
 
   // Everything the page calls in the program goes through here: a trap, an abort or an
@@ -89,11 +99,17 @@
 
   // A fault of the program that reaches the event loop some other way than through call()
   // (an abort is thrown on after onAbort has named it, or a call came from elsewhere) is the
-  // same fatal fault, shown once, not an error left in the console.
+  // same fatal fault, shown once, not an error left in the console. Code resumed after a box
+  // runs from a promise: its faults come as rejections nobody handled.
   window.addEventListener('error', (event) => {
     if (!quenmar.running || !/quenmar\.js$/.test(event.filename || '')) return;
     event.preventDefault();
     fault(event.error || event.message);
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    if (!quenmar.running) return;
+    event.preventDefault();
+    if (event.reason !== 'unwind') fault(event.reason);
   });
 
   function fault(what) {
@@ -107,6 +123,62 @@
     if (what === 'OOM') return 'Out of memory: the game could not obtain the memory it needs.';
     const text = what instanceof Error ? `${what.name}: ${what.message}` : String(what);
     return `The game stopped on a fault: ${text}`;
+  }
+
+  // ---- Input ----------------------------------------------------------------------------
+
+  // Every piece of input (a press on the canvas, a key, a menu opened or chosen, the close
+  // button) goes through `input`, and the program is handed one at a time, as from a
+  // desktop's event queue. Input that comes while the program cannot take it (before it has
+  // started, or while it has not finished with the last one, a box it waits for included)
+  // waits in `pending` and is handled in order once it can. Input while a box shows is the
+  // box's: it never reaches the program, then or later.
+  const pending = [];
+  let busy = true;       // the program has been handed input and has not finished with it
+  let draining = false;
+
+  // The one place that decides whether the program takes input now.
+  function takesInput() {
+    return quenmar.running && !ending && !busy && !!frame;
+  }
+
+  function shownBox() {
+    return Object.values(boxes).find((dialog) => dialog.open) || null;
+  }
+
+  // `handle` is run now or later; it returns true when it used the key or press, whose
+  // browser default is then prevented (always, for input that has to wait).
+  function input(event, handle) {
+    if (!quenmar.running || ending || shownBox()) return;
+    if (takesInput() && pending.length === 0) {
+      if (handle() && event) event.preventDefault();
+      return;
+    }
+    if (event && event.key !== 'Tab') event.preventDefault();
+    pending.push(handle);
+  }
+
+  function drain() {
+    if (draining) return;
+    draining = true;
+    try {
+      while (pending.length > 0 && takesInput()) pending.shift()();
+    } finally {
+      draining = false;
+    }
+  }
+
+  // Hands the program one input. It says when it has finished with it (inputHandled), at
+  // once or, after waiting for a box, once it has gone on.
+  function toProgram(action) {
+    busy = true;
+    call(action);
+  }
+
+  function inputHandled() {
+    busy = false;
+    // Not from inside the program, which is still returning: as soon as it has.
+    queueMicrotask(drain);
   }
 
   // ---- The frame ------------------------------------------------------------------------
@@ -123,19 +195,23 @@
     titleBar.append(make('img', { src: 'quenmar-16.png', alt: '', width: 16, height: 16 }));
     const title = make('h1', { id: 'frame-title' });
     title.textContent = caption;
-    const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭', tabIndex: -1 });
+    const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭' });
     close.textContent = '\u2715';
-    close.addEventListener('click', closeProgram);
+    close.addEventListener('click', () => input(null, closeProgram));
     titleBar.append(title, close);
 
-    const menuBar = make('div', { className: 'menu-bar', role: 'menubar', 'aria-label': '菜单栏' });
+    // The menu bar holds the keyboard when nothing in the window does (as the window itself
+    // would on the desktop): it comes before the title bar, so that Tab reaches it first.
+    const menuBar = make('div', { className: 'menu-bar', role: 'menubar', 'aria-label': '菜单栏', tabIndex: -1 });
     const client = make('div', { className: 'client' });
-    const canvas = make('canvas', { width: canvasWidth, height: canvasHeight, role: 'img', 'aria-label': '画板1' });
+    const canvas = make('canvas', {
+      width: canvasWidth, height: canvasHeight, id: '画板1', role: 'img', 'aria-label': '棋盘',
+    });
     canvas.addEventListener('pointerdown', rememberPointer);
     canvas.addEventListener('mousedown', press);
     canvas.addEventListener('contextmenu', (event) => event.preventDefault());
     client.append(canvas);
-    element.append(titleBar, menuBar, client);
+    element.append(menuBar, titleBar, client);
     desktop.append(element);
     document.title = caption;
 
@@ -275,7 +351,7 @@
   // and 4...) is a double-click and reaches nothing; a third is a press again.
   function press(event) {
     event.preventDefault();
-    if (event.button !== 0 || !frame || boxOpen || ending) return;
+    if (event.button !== 0 || !frame) return;
     let { clientX, clientY } = event;
     let presses = event.detail;
     const samePlace = lastPointer && Math.abs(lastPointer.x - clientX) < 1 && Math.abs(lastPointer.y - clientY) < 1;
@@ -289,7 +365,7 @@
     const x = canvasPixel(clientX - bounds.left, bounds.width, frame.canvas.width);
     const y = canvasPixel(clientY - bounds.top, bounds.height, frame.canvas.height);
     const held = [event.ctrlKey, event.shiftKey, event.altKey].map(Number);
-    call(() => program._quenmar_press(x, y, ...held));
+    input(event, () => toProgram(() => program._quenmar_press(x, y, ...held)));
   }
 
   // Truncated: a press anywhere on a scaled pixel's block lands on that pixel.
@@ -316,7 +392,7 @@
     if (!frame) return;
     const index = frame.menus.length;
     const entry = make('div', {
-      role: 'menuitem', className: 'menu-title', tabIndex: -1, id: `menu-title-${index}`,
+      role: 'menuitem', className: 'menu-title', tabIndex: index === 0 ? 0 : -1, id: `menu-title-${index}`,
       'aria-haspopup': 'menu', 'aria-expanded': 'false',
     });
     const letter = accessText(entry, title);
@@ -339,15 +415,17 @@
 
     entry.addEventListener('mousedown', (event) => {
       event.preventDefault();
-      if (event.button !== 0 || boxOpen) return;
-      if (openMenu === index) closeMenus(false);
-      else openMenuAt(index, false);
+      if (event.button !== 0) return;
+      input(event, () => {
+        if (openMenu === index) closeMenus(false);
+        else openMenuAt(index, false);
+      });
     });
     entry.addEventListener('mouseenter', () => {
       if (openMenu >= 0 && openMenu !== index) openMenuAt(index, false);
     });
     item.addEventListener('mousedown', (event) => event.preventDefault());
-    item.addEventListener('click', () => choose(index));
+    item.addEventListener('click', () => input(null, () => choose(index)));
     item.addEventListener('mouseenter', () => item.focus());
     frame.menus.push({ entry, popup, item, letter, itemLetter, command });
   }
@@ -385,16 +463,15 @@
       menu.entry.classList.remove('open');
     }
     if (keepMenuBar && was >= 0) frame.menus[was].entry.focus();
-    else if (frame.element.contains(document.activeElement)) document.activeElement.blur();
+    else if (frame.element.contains(document.activeElement)) frame.menuBar.focus();
   }
 
-  // The item's command runs once its menu has closed, as an event of its own.
+  // The item's command runs once its menu has closed, as the input that chose it: what
+  // comes after waits for it.
   function choose(index) {
     const { command } = frame.menus[index];
     closeMenus(false);
-    setTimeout(() => {
-      if (frame && !boxOpen && !ending) call(() => program._quenmar_menu(command));
-    });
+    toProgram(() => program._quenmar_menu(command));
   }
 
   // A press outside an open menu closes it and goes no further, as on the desktop.
@@ -411,50 +488,63 @@
 
   let altAlone = false;
 
-  document.addEventListener('keydown', (event) => {
-    altAlone = event.key === 'Alt' && !event.ctrlKey && !event.shiftKey;
-    if (!frame || boxOpen || ending) return;
+  // What of a key event the page goes on: a key that has to wait is handled as it was.
+  function keyOf(event) {
     const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
-    const codeLetter = /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : letter;
+    return {
+      key: event.key,
+      letter: /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : letter,
+      ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey,
+    };
+  }
 
-    // Alt with a menu's letter opens that menu, wherever the keyboard is.
-    if (event.altKey && !event.ctrlKey && !event.shiftKey && codeLetter) {
-      const index = frame.menus.findIndex((menu) => menu.letter === codeLetter);
-      if (index >= 0) {
-        event.preventDefault();
-        openMenuAt(index, true);
-      }
+  document.addEventListener('keydown', (event) => {
+    const box = shownBox();
+    if (box) {
+      boxKey(event, box);
       return;
     }
-    if (openMenu >= 0) {
-      menuKey(event, codeLetter);
-      return;
-    }
-    if (menuBarActive()) {
-      menuBarKey(event, codeLetter);
-      return;
-    }
-    const held = event.ctrlKey || event.shiftKey || event.altKey;
-    if (event.key === 'Escape' && !held) {
-      event.preventDefault();
-      closeProgram();
-    }
+    const key = keyOf(event);
+    input(event, () => keyDown(key));
   });
 
-  // Alt pressed and let go on its own puts the keyboard in the menu bar, and takes it out.
   document.addEventListener('keyup', (event) => {
-    if (event.key !== 'Alt' || !altAlone || !frame || boxOpen || ending) return;
-    altAlone = false;
-    event.preventDefault();
-    if (openMenu >= 0 || menuBarActive()) closeMenus(false);
-    else if (frame.menus.length > 0) frame.menus[0].entry.focus();
+    if (event.key !== 'Alt') return;
+    input(event, altUp);
   });
   document.addEventListener('mousedown', () => { altAlone = false; }, true);
 
-  function menuKey(event, letter) {
+  // Returns true when the key was used.
+  function keyDown(key) {
+    altAlone = key.key === 'Alt' && !key.ctrlKey && !key.shiftKey;
+    // Alt with a menu's letter opens that menu, wherever the keyboard is.
+    if (key.altKey && !key.ctrlKey && !key.shiftKey && key.letter) {
+      const index = frame.menus.findIndex((menu) => menu.letter === key.letter);
+      if (index < 0) return false;
+      openMenuAt(index, true);
+      return true;
+    }
+    if (openMenu >= 0) return menuKey(key);
+    if (menuBarActive()) return menuBarKey(key);
+    const held = key.ctrlKey || key.shiftKey || key.altKey;
+    if (key.key !== 'Escape' || held) return false;
+    closeProgram();
+    return true;
+  }
+
+  // Alt pressed and let go on its own puts the keyboard in the menu bar, and takes it out.
+  function altUp() {
+    if (!altAlone) return false;
+    altAlone = false;
+    if (openMenu >= 0 || menuBarActive()) closeMenus(false);
+    else if (frame.menus.length > 0) frame.menus[0].entry.focus();
+    return true;
+  }
+
+  function menuKey(key) {
     const count = frame.menus.length;
     const menu = frame.menus[openMenu];
-    switch (event.key) {
+    switch (key.key) {
       case 'ArrowDown':
       case 'ArrowUp':
       case 'Home':
@@ -474,17 +564,19 @@
       case 'Escape':
         closeMenus(true);
         break;
+      case 'Tab':
+        break; // the keyboard stays in the open menu
       default:
-        if (letter && letter === menu.itemLetter && !event.ctrlKey && !event.altKey) choose(openMenu);
-        else if (event.key !== 'Tab') return;
+        if (!key.letter || key.letter !== menu.itemLetter || key.ctrlKey || key.altKey) return false;
+        choose(openMenu);
     }
-    event.preventDefault();
+    return true;
   }
 
-  function menuBarKey(event, letter) {
+  function menuBarKey(key) {
     const count = frame.menus.length;
     const at = frame.menus.findIndex((menu) => menu.entry === document.activeElement);
-    switch (event.key) {
+    switch (key.key) {
       case 'ArrowLeft':
         frame.menus[(at + count - 1) % count].entry.focus();
         break;
@@ -501,31 +593,48 @@
         closeMenus(false);
         break;
       default: {
-        const index = letter ? frame.menus.findIndex((menu) => menu.letter === letter) : -1;
-        if (index >= 0) openMenuAt(index, true);
-        else if (event.key !== 'Tab') return;
+        const index = key.letter ? frame.menus.findIndex((menu) => menu.letter === key.letter) : -1;
+        if (index < 0) return false;
+        openMenuAt(index, true);
       }
     }
-    event.preventDefault();
+    return true;
   }
 
   // ---- Boxes ---------------------------------------------------------------------------
 
   // Shows a modal dialog and settles when it has closed, by its OK or close button, Enter,
-  // Space or Escape. The rest of the page is inert meanwhile, and the page hands the game
-  // nothing until the program has gone on.
+  // Space or Escape. The rest of the page is inert meanwhile. The program waiting on it goes
+  // on in the same task as the key or press that closed it, before any other input.
   function showBox(dialog) {
+    return new Promise((resolve) => openBox(dialog, resolve));
+  }
+
+  // What each open box does once closed.
+  const whenClosed = new Map();
+
+  function openBox(dialog, then) {
     closeMenus(false);
-    boxOpen = true;
-    return new Promise((resolve) => {
-      dialog.addEventListener('close', () => {
-        boxOpen = false;
-        // A box closed because the program has ended wakes nothing.
-        if (quenmar.running && !ending) resolve();
-      }, { once: true });
-      dialog.showModal();
-      dialog.querySelector('.ok').focus();
-    });
+    whenClosed.set(dialog, then);
+    dialog.showModal();
+    dialog.querySelector('.ok').focus();
+  }
+
+  function closeBox(dialog) {
+    const then = whenClosed.get(dialog);
+    whenClosed.delete(dialog);
+    if (dialog.open) dialog.close();
+    // The keyboard goes back to the window, as it does when a desktop box closes.
+    if (frame) frame.menuBar.focus();
+    if (then) then();
+  }
+
+  // Enter and Escape close the box whichever of its parts has the keyboard; any other key
+  // is its buttons' or nobody's.
+  function boxKey(event, dialog) {
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    event.preventDefault();
+    closeBox(dialog);
   }
 
   function setBoxText(dialog, text, title) {
@@ -571,24 +680,30 @@
     return [browser || agent, system];
   }
 
-  // Names the fault, waits for OK, then stops the program for good: exit status -1 and no
-  // exit routines. The program waiting on it is never resumed.
+  // Names the fault; once closed, the program has stopped for good: exit status -1 and no
+  // exit routines. The program does not wait for it: it stops as soon as it has asked.
   function showFatalErrorBox(message) {
-    if (ending) return new Promise(() => {});
+    if (ending) return;
     ending = true;
+    pending.length = 0;
     const dialog = boxes.fatal;
     setBoxText(dialog, message, 'Quenmar');
-    closeMenus(false);
-    dialog.addEventListener('close', () => end(-1, 0), { once: true });
-    dialog.showModal();
-    dialog.querySelector('.ok').focus();
-    return new Promise(() => {});
+    // A box the program waited for wakes nothing now.
+    for (const other of Object.values(boxes)) {
+      if (other.open) other.close();
+    }
+    whenClosed.clear();
+    openBox(dialog, () => end(-1));
   }
 
   for (const dialog of Object.values(boxes)) {
     for (const button of dialog.querySelectorAll('.ok, .close')) {
-      button.addEventListener('click', () => dialog.close());
+      button.addEventListener('click', () => closeBox(dialog));
     }
+    // Closed some other way (the browser's own close request): the same as by its buttons.
+    dialog.addEventListener('close', () => {
+      if (!dialog.open) closeBox(dialog);
+    });
     // A press beside the box, or on its face, leaves OK with the keyboard, as on the desktop.
     dialog.addEventListener('mousedown', (event) => {
       if (!event.target.closest('button')) event.preventDefault();
@@ -610,7 +725,7 @@
   // What the program calls (see src/platform/web/*.cpp).
   const page = {
     createWindow, addMenu, showWindow, windowSize, setWindowOuterSize, screenSize, paint,
-    showInformationBox, showAboutBox, showFatalErrorBox,
+    showInformationBox, showAboutBox, showFatalErrorBox, inputHandled,
   };
 
   start();
