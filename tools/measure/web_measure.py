@@ -4,14 +4,14 @@
 - Load: from navigation to the first paint of the board frame (the page's first contentful
   paint: nothing of it shows before the frame with its canvas), beside a bare page that only
   paints a grey 544 x 440 canvas from a script (tools/measure/web_floor). Both are served by
-  one local static server, loaded alternately in the same browser with its cache off; the
-  median of --runs cold loads each.
+  one local static server, loaded alternately in the same browser with its cache and any
+  service worker bypassed; the median of --runs cold loads each.
 - Size: every file the page loads, raw as served here, and as gzip -9 would send each.
 - Turn: presses on free cells of running games, from the press event (its time stamp, and
   its dispatch to the page) to the last rectangle copied to the canvas (putImageData
-  returning), and the part of it spent in the program's press handler. Turns that end the
-  game are left out: they wait for the outcome box. The page's clock counts in steps of
-  0.1 ms.
+  returning), and the part of it spent in the program's press handler (a mean: the page's
+  clock counts in steps of 0.1 ms). Turns that end the game are left out: they wait for the
+  outcome box.
 
 Usage: tools/measure/web_measure.py [--site DIR] [--runs N] [--turns N] [--markdown]
 (run with /usr/bin/python3 after `make web`)
@@ -86,6 +86,7 @@ def first_paint(driver, url):
 def load_times(driver, page_url, floor_url, runs):
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page, floor = [], []
     for _ in range(runs):
         page.append(first_paint(driver, page_url))
@@ -226,7 +227,8 @@ def main():
          f"{median(whole):.3f} / {percentile(whole, 0.95):.3f} ms"),
         ("  from the event's dispatch to the page (median / 95th)",
          f"{median(dispatched):.3f} / {percentile(dispatched, 0.95):.3f} ms"),
-        ("  of it in the program's press handler (median)", f"{median(handler):.3f} ms"),
+        ("  of it in the program's press handler (mean / median)",
+         f"{statistics.fmean(handler) if handler else float('nan'):.3f} / {median(handler):.3f} ms"),
     ]
     if args.markdown:
         print(f"Chromium {version} headless, {len(page)} cold loads each, {len(whole)} turns\n")

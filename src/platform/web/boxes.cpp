@@ -12,17 +12,17 @@
 namespace {
 
 EM_ASYNC_JS(void, showInformationDialog, (const char* text, const char* title), {
-    await Module.page.showInformationBox(UTF8ToString(text), UTF8ToString(title));
+    await Module.page.showInformationDialog(UTF8ToString(text), UTF8ToString(title));
 });
 
 EM_ASYNC_JS(void, showAboutDialog, (const char* name, const char* extra), {
-    await Module.page.showAboutBox(UTF8ToString(name), UTF8ToString(extra));
+    await Module.page.showAboutDialog(UTF8ToString(name), UTF8ToString(extra));
 });
 
 // Returns at once: the program stops right after, and once the box is closed the page
 // takes it down. Nothing waits on it, so no caller has to be able to sleep.
 EM_JS(void, showFatalErrorDialog, (const char* message), {
-    Module.page.showFatalErrorBox(UTF8ToString(message));
+    Module.page.showFatalErrorDialog(UTF8ToString(message));
 });
 
 // Room for the fault's message, decoded without asking for memory: the fault may be that

@@ -20,7 +20,7 @@ const WindowDescription* window = nullptr;
 // Returns 0 when the page could not make the frame.
 EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, int canvasWidth, int canvasHeight), {
     try {
-        Module.page.createWindow(Module, UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight);
+        Module.page.createFrame(UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight);
         return 1;
     } catch (error) {
         console.error(error);
@@ -29,22 +29,25 @@ EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, i
 });
 
 EM_JS(void, addMenuEntry, (const char* title, const char* itemTitle, int command), {
-    Module.page.addMenu(UTF8ToString(title), UTF8ToString(itemTitle), command);
+    Module.page.addMenuEntry(UTF8ToString(title), UTF8ToString(itemTitle), command);
 });
 
-EM_JS(void, showFrame, (), { Module.page.showWindow(); });
+EM_JS(void, showFrame, (), { Module.page.showFrame(); });
 
-EM_JS(int, frameSize, (int which), { return Module.page.windowSize()[which]; });
+EM_JS(int, frameSize, (int which), { return Module.page.frameSize(which); });
 
-EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setWindowOuterSize(width, height); });
+EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setFrameOuterSize(width, height); });
 
-EM_JS(int, screenSize, (int which), { return Module.page.screenSize()[which]; });
+EM_JS(int, screenSize, (int which), { return Module.page.screenSize(which); });
 
 // Puts `width` x `height` RGBA pixels at (x, y) of the page's canvas, straight from the
 // program's memory.
 EM_JS(void, copyToCanvas, (const std::uint8_t* rgba, int x, int y, int width, int height), {
-    Module.page.paint(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), x, y);
+    Module.page.copyToCanvas(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), x, y);
 });
+
+// The whole canvas in one colour.
+EM_JS(void, fillCanvas, (int red, int green, int blue), { Module.page.fillCanvas(red, green, blue); });
 
 // A rectangle of the backing image as RGBA, the form a canvas takes: made here, in compiled
 // code, since a script turning RGB into RGBA byte by byte costs milliseconds a repaint.
@@ -69,8 +72,9 @@ void createMainWindow(const WindowDescription& description) {
     window = &description;
     description.onCreated();
     showFrame();
-    // The canvas shows the backing image from the first frame on: plain grey before a game.
-    repaintCanvas({0, 0, CanvasWidth, CanvasHeight});
+    // The canvas shows the backing image from the first frame on. Before a game that is
+    // plain grey: one fill paints the same as copying every pixel.
+    fillCanvas(KeyGrey & 0xff, (KeyGrey >> 8) & 0xff, (KeyGrey >> 16) & 0xff);
 }
 
 Size mainWindowOuterSize() { return {frameSize(OuterWidth), frameSize(OuterHeight)}; }

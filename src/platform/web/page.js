@@ -47,7 +47,7 @@
     // handed over becomes the module; main() puts up the window through `page`.
     const module = { page, onAbort: (what) => fault(what) };
     quenmar.program = program = module;
-    call(() => createQuenmar(module).ready.catch((error) => fault(error)));
+    call(() => createQuenmar(module).catch((error) => fault(error)));
   }
 
   // The program has ended: closed (status 0) or stopped by a fatal fault (-1). How many exit
@@ -114,7 +114,7 @@
 
   function fault(what) {
     if (ending || !quenmar.running) return;
-    showFatalErrorBox(faultMessage(what));
+    showFatalErrorDialog(faultMessage(what));
   }
 
   // The program's allocator stops it with "OOM" when memory cannot be had; anything else
@@ -185,9 +185,8 @@
 
   // Sizes are those of the unscaled window: the canvas's pixels for the client area, the
   // page's own (CSS) pixels for the title bar, menu bar and border around it.
-  function createWindow(module, caption, outerWidth, outerHeight, canvasWidth, canvasHeight) {
+  function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight) {
     if (frame) throw new Error('the window is already up');
-    quenmar.program = program = module;
     const element = make('section', { className: 'frame', 'aria-labelledby': 'frame-title' });
     element.style.visibility = 'hidden';
 
@@ -220,57 +219,65 @@
       context: canvas.getContext('2d', { alpha: false }),
       menus: [],
       outer: { width: outerWidth, height: outerHeight },
+      // The border, title bar and menu bar, whose sizes the stylesheet fixes: measured once,
+      // here, with the client area at the canvas's own size. The rest is computed.
+      around: {
+        width: element.offsetWidth - client.offsetWidth,
+        height: element.offsetHeight - client.offsetHeight,
+      },
+      shown: false,
     };
-    layOut();
   }
 
-  function showWindow() {
+  // Laid out once, as it shows: the program sets its size first.
+  function showFrame() {
     if (!frame) return;
+    frame.shown = true;
+    layOut();
     frame.element.style.visibility = '';
   }
 
-  // The border, title bar and menu bar as laid out; the rest of the outer size is the client
-  // area, whose pixels layOut scales with the canvas's.
-  function chrome() {
-    return {
-      width: frame.element.offsetWidth - frame.client.offsetWidth,
-      height: frame.element.offsetHeight - frame.client.offsetHeight,
-    };
+  // 0 and 1: the outer width and height; 2 and 3: the client area's.
+  function frameSize(which) {
+    if (!frame) return 0;
+    const { outer, around } = frame;
+    return [outer.width, outer.height,
+      Math.max(0, outer.width - around.width), Math.max(0, outer.height - around.height)][which];
   }
 
-  function windowSize() {
-    if (!frame) return [0, 0, 0, 0];
-    const around = chrome();
-    return [frame.outer.width, frame.outer.height,
-      Math.max(0, frame.outer.width - around.width), Math.max(0, frame.outer.height - around.height)];
-  }
-
-  function setWindowOuterSize(width, height) {
+  function setFrameOuterSize(width, height) {
     if (!frame) return;
     frame.outer = { width, height };
-    layOut();
+    if (frame.shown) layOut();
   }
 
-  // The page is the screen the program has.
-  function screenSize() {
-    return [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  // The page is the screen the program has. 0: its width, 1: its height.
+  function screenSize(which) {
+    const page = document.documentElement;
+    return which === 0 ? page.clientWidth : page.clientHeight;
   }
 
   // Each canvas pixel becomes a block of whole device pixels: as many as the screen's
   // density allows (2 at 200 %, 1 at 100 % and 150 %), fewer when the frame would not fit
-  // the page's width. A page narrower than even one device pixel a pixel (a phone) gets the
-  // frame scaled down to its width, where the blocks cannot be whole.
+  // the page. A page too small for even one device pixel a pixel (a phone, upright or held
+  // sideways) gets the frame scaled down to fit both its width and its height, where the
+  // blocks cannot be whole.
   function layOut() {
-    if (!frame) return;
+    if (!frame || !frame.shown) return;
     const density = window.devicePixelRatio || 1;
-    const room = document.documentElement.clientWidth;
-    const [, , clientWidth, clientHeight] = windowSize();
-    const around = chrome();
-    const needs = (scale) => around.width + clientWidth * scale;
+    const room = { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
+    const clientWidth = frameSize(2);
+    const clientHeight = frameSize(3);
+    const { around } = frame;
+    const fits = (scale) => around.width + clientWidth * scale <= room.width &&
+      around.height + clientHeight * scale <= room.height;
     let blocks = Math.max(1, Math.floor(density + 1e-6));
-    while (blocks > 1 && needs(blocks / density) > room) blocks -= 1;
+    while (blocks > 1 && !fits(blocks / density)) blocks -= 1;
     let scale = blocks / density;
-    if (needs(scale) > room) scale = Math.max(0.05, (room - around.width) / clientWidth);
+    if (!fits(scale)) {
+      scale = Math.max(0.05, Math.min((room.width - around.width) / clientWidth,
+        (room.height - around.height) / clientHeight));
+    }
     setCssSize(frame.client, clientWidth * scale, clientHeight * scale);
     // Scaled as a whole, not laid out at the scaled size: Chromium would round a fractional
     // size (544 x 2/3 page pixels at a density of 3) to whole page pixels and stretch it.
@@ -319,8 +326,14 @@
 
   // Copies a rectangle of the backing image, made RGBA by the program, to the canvas: only
   // the rectangle that changed.
-  function paint(image, x, y) {
+  function copyToCanvas(image, x, y) {
     if (frame) frame.context.putImageData(image, x, y);
+  }
+
+  function fillCanvas(red, green, blue) {
+    if (!frame) return;
+    frame.context.fillStyle = `rgb(${red}, ${green}, ${blue})`;
+    frame.context.fillRect(0, 0, frame.canvas.width, frame.canvas.height);
   }
 
   // Chromium gives a mouse press whole page pixels but the pointer event before it the exact
@@ -388,7 +401,7 @@
     return text[at + 1].toLowerCase();
   }
 
-  function addMenu(title, itemTitle, command) {
+  function addMenuEntry(title, itemTitle, command) {
     if (!frame) return;
     const index = frame.menus.length;
     const entry = make('div', {
@@ -642,7 +655,7 @@
     dialog.querySelector('.box-text').textContent = text;
   }
 
-  function showInformationBox(text, title) {
+  function showInformationDialog(text, title) {
     if (!frame || ending) return Promise.resolve();
     setBoxText(boxes.information, text, title);
     return showBox(boxes.information);
@@ -650,7 +663,7 @@
 
   // The application's name, the extra text if it says anything, and the lines of the
   // platform the game runs on: here the browser and its system.
-  function showAboutBox(name, extra) {
+  function showAboutDialog(name, extra) {
     if (!frame || ending) return Promise.resolve();
     const dialog = boxes.about;
     dialog.querySelector('.box-title').textContent = `关于 ${name}`;
@@ -682,7 +695,7 @@
 
   // Names the fault; once closed, the program has stopped for good: exit status -1 and no
   // exit routines. The program does not wait for it: it stops as soon as it has asked.
-  function showFatalErrorBox(message) {
+  function showFatalErrorDialog(message) {
     if (ending) return;
     ending = true;
     pending.length = 0;
@@ -724,8 +737,8 @@
 
   // What the program calls (see src/platform/web/*.cpp).
   const page = {
-    createWindow, addMenu, showWindow, windowSize, setWindowOuterSize, screenSize, paint,
-    showInformationBox, showAboutBox, showFatalErrorBox, inputHandled,
+    createFrame, addMenuEntry, showFrame, frameSize, setFrameOuterSize, screenSize, copyToCanvas, fillCanvas,
+    showInformationDialog, showAboutDialog, showFatalErrorDialog, inputHandled,
   };
 
   start();
