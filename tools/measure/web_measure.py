@@ -135,15 +135,19 @@ def turn_times(driver, url, turns, seed):
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
     driver.get(url)
     wait_for(driver, "return window.quenmar && quenmar.running && document.querySelector('canvas')")
-    # The handler's own time: the exported call wrapped, from outside the program.
+    # The handler's own time: the exported call wrapped, from outside the program. The
+    # module replaces its exports' first stubs with the compiled functions as they are first
+    # called: what it stores is what the wrapper calls.
     driver.execute_script("""
-        const program = quenmar.program, press = program._quenmar_press;
+        const program = quenmar.program;
+        let press = program._quenmar_press;
         measured.handler = [];
-        program._quenmar_press = (...args) => {
+        const timed = (...args) => {
           const start = performance.now();
           press(...args);
           measured.handler.push(performance.now() - start);
-        };""")
+        };
+        Object.defineProperty(program, '_quenmar_press', { get: () => timed, set: (f) => { press = f; } });""")
     rect = driver.execute_script("return document.querySelector('canvas').getBoundingClientRect().toJSON()")
     chooser = random.Random(seed)
     whole, dispatched, handler = [], [], []
@@ -152,12 +156,13 @@ def turn_times(driver, url, turns, seed):
     while len(whole) < turns and presses_left > 0:
         presses_left -= 1
         if new_game:
-            # A new game repaints all 121 cells. The keys may come as a closed box returns to
-            # the program: the page keeps them until it can take them.
+            # A new game repaints the board, the only copy while no press is sent. The keys
+            # may come as a closed box returns to the program: the page keeps them until it
+            # can take them.
             driver.execute_script("measured.copies = [];")
             key(driver, "f", "KeyF", 70, modifiers=1)
             key(driver, "s", "KeyS", 83)
-            wait_for(driver, "return measured.copies.length >= 121")
+            wait_for(driver, "return measured.copies.length > 0")
             new_game = False
         driver.execute_script("measured.presses = []; measured.copies = []; measured.handler = [];")
         x, y = cell_centre(chooser.randint(1, 121), rect)

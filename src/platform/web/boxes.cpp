@@ -32,10 +32,12 @@ char fatalMessage[1024];
 }  // namespace
 
 void showInformationBox(GbkText text, GbkText title) {
+    paintPendingAreas();
     showInformationDialog(utf8FromGbk(text).c_str(), utf8FromGbk(title).c_str());
 }
 
 void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
+    paintPendingAreas();
     showAboutDialog(utf8FromGbk(applicationName).c_str(), utf8FromGbk(extraText).c_str());
 }
 

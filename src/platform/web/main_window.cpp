@@ -55,6 +55,49 @@ std::array<std::uint8_t, CanvasWidth * CanvasHeight * 4> rgbaArea;
 
 enum FrameSize { OuterWidth, OuterHeight, ClientWidth, ClientHeight };
 
+// Asks the page to call quenmar_paint once the program has returned to it.
+EM_JS(void, schedulePaint, (), { Module.page.schedulePaint(); });
+
+// The rectangles of the canvas changed since the page last copied it.
+std::array<Rect, 8> pendingAreas;
+int pendingCount = 0;
+
+Rect clippedToCanvas(Rect area) {
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, CanvasWidth);
+    const int bottom = std::min(area.y + area.height, CanvasHeight);
+    return {left, top, right - left, bottom - top};
+}
+
+bool contains(Rect outer, Rect inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+Rect around(Rect a, Rect b) {
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+// Copies one rectangle (inside the canvas) of the backing image to the page's canvas.
+void copyArea(Rect area) {
+    const std::uint8_t* rows = canvasRgbRows();
+    std::uint8_t* to = rgbaArea.data();
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const std::uint8_t* from = rows + y * CanvasRowBytes + area.x * 3;
+        for (int x = area.x; x < area.x + area.width; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    copyToCanvas(rgbaArea.data(), area.x, area.y, area.width, area.height);
+}
+
+
 }  // namespace
 
 void forgetMainWindow() { window = nullptr; }
@@ -85,25 +128,34 @@ void setMainWindowOuterSize(Size size) { setFrameOuterSize(size.width, size.heig
 
 Size primaryScreenSize() { return {screenSize(0), screenSize(1)}; }
 
+// Asks for the changed part of the canvas to be copied to the page once the program has
+// finished what it is doing, as a desktop window is repainted after its handler returns: a
+// turn's few rectangles then cost one copy each, outside the handler.
 void repaintCanvas(Rect area) {
-    const int left = std::max(area.x, 0);
-    const int top = std::max(area.y, 0);
-    const int right = std::min(area.x + area.width, CanvasWidth);
-    const int bottom = std::min(area.y + area.height, CanvasHeight);
-    if (right <= left || bottom <= top) return;
-    const std::uint8_t* rows = canvasRgbRows();
-    std::uint8_t* to = rgbaArea.data();
-    for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* from = rows + y * CanvasRowBytes + left * 3;
-        for (int x = left; x < right; ++x, from += 3, to += 4) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-            to[3] = 255;
-        }
+    const Rect clipped = clippedToCanvas(area);
+    if (clipped.width <= 0 || clipped.height <= 0) return;
+    for (int i = 0; i < pendingCount; ++i) {
+        if (contains(pendingAreas[i], clipped)) return;
     }
-    copyToCanvas(rgbaArea.data(), left, top, right - left, bottom - top);
+    if (pendingCount == 0) schedulePaint();
+    if (pendingCount == static_cast<int>(pendingAreas.size())) {
+        // Many changes (a new game's board): one rectangle around them all.
+        Rect all = clipped;
+        for (const Rect& pending : pendingAreas) all = around(all, pending);
+        pendingAreas[0] = all;
+        pendingCount = 1;
+        return;
+    }
+    pendingAreas[static_cast<std::size_t>(pendingCount++)] = clipped;
 }
+
+void paintPendingAreas() {
+    for (int i = 0; i < pendingCount; ++i) copyArea(pendingAreas[static_cast<std::size_t>(i)]);
+    pendingCount = 0;
+}
+
+// The page copies what has changed, soon after repaintCanvas asked it to.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_paint() { paintPendingAreas(); }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left
 // out by the page, with whether Ctrl, Shift and Alt were held.
