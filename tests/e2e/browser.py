@@ -423,7 +423,7 @@ class BrowserDriver(Driver):
         check(buttons == ["关闭"], "the title bar's buttons are %s, not only the close button" % buttons)
         nodes = self.accessible()
         roles = [(node["role"], node["name"]) for node in nodes]
-        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "画板1")):
+        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "棋盘")):
             check(wanted in roles, "the accessibility tree has no %s named %s" % wanted)
         check(("region", "Quenmar") in roles,
               "the frame is not named Quenmar in the accessibility tree")
