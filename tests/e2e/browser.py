@@ -17,7 +17,7 @@ import subprocess
 import threading
 import urllib.parse
 
-from driver import FATAL_FAULTS, MAIN_TITLE, MENUS_BY_MOUSE, RESTART, Driver
+from driver import FATAL_FAULTS, MAIN_TITLE, MENUS_BY_MOUSE, QUEUED_INPUT, RESTART, Driver
 from pictures import PLAIN_CANVAS
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
@@ -153,7 +153,7 @@ class BrowserDriver(Driver):
     each canvas pixel's share of the screen). A box holds the whole page: the frame's close
     button takes no press under it."""
 
-    features = frozenset((RESTART, MENUS_BY_MOUSE))
+    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT))
     closings = ("Escape", "close request")
     about_title = ABOUT_TITLE
 

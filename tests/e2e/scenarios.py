@@ -366,8 +366,10 @@ def maximise_by_compositor(program, board):
 def box_holds(program, board):
     """With the outcome box open, presses on the board, the menu bar and the title bar away
     from its buttons (not the close button: closing is granted under a box on purpose)
-    leave the box on top, by what the screen shows of it, and with the keyboard; the board
-    takes none of them; Return then closes the box."""
+    leave the box on top, by what the screen shows of it (which greys a box that has lost
+    the keyboard); the board takes none of them; Return then closes the box. Which window
+    the desktop says has the keyboard is not asked: a compositor may move it to the window
+    pressed, and the program then hands the keys on to the box."""
     game = to_outcome_box(program, board)
     boxes = program.boxes(GAME_OVER)
     check(len(boxes) == 1, "%d outcome boxes" % len(boxes))
@@ -379,7 +381,6 @@ def box_holds(program, board):
     for part in ("board", "menu bar", "title bar"):
         program.press_on_window(part, box)
         program.settle(box)
-        check(program.has_focus(box), "a press on the %s took the keyboard from the outcome box" % part)
         check(program.box_pixels(box) == shown, "after a press on the %s the outcome box does not show as it did "
               "(covered, or drawn as a window without the keyboard)" % part)
     program.keys("Return")
