@@ -12,6 +12,8 @@ The targets are the entries of targets.py. --program is a command line (split as
 would, without running one), quenmar.exe, or the page's folder. --only picks scenarios by
 id (a prefix matches: --only close/ runs every closing case). Prints PASS or FAIL for each;
 a failure leaves the screen as a PNG, the traceback and the program's output in --work-dir.
+--known-failure ID marks a row that fails on a known fault of the program: it is printed
+as KNOWN FAIL with its reason, and passing is then a failure of the run (mark no more).
 """
 
 import argparse
@@ -103,6 +105,8 @@ def parse(arguments=None):
                         help="the page is the test build that can be told to meet a fatal fault")
     parser.add_argument("--assets", default=ASSETS, help="the folder holding the sprite GIFs")
     parser.add_argument("--only", action="append", default=[], help="scenario ids (or their prefixes) to run")
+    parser.add_argument("--known-failure", action="append", default=[], metavar="ID",
+                        help="a row that fails on a known fault of the program")
     parser.add_argument("--work-dir", default=None)
     parser.add_argument("--seed", type=int, default=1204)
     parser.add_argument("--events", type=int, default=1000, help="presses and menu commands in the burst")
@@ -139,12 +143,18 @@ def main():
         for number, row in enumerate(rows, start=1):
             started = time.monotonic()
             scenario_dir = os.path.join(work_dir, "%02d-%s" % (number, row.id.replace("/", "-")))
+            known = row.id in options.known_failure
             try:
                 run_scenario(session, target, launch, row.scenario, scenario_dir)
-                print("PASS  %s: %s (%.1f s)" % (row.id, row.name, time.monotonic() - started), flush=True)
+                if known:
+                    failures.append(row.id)
+                print("%s  %s: %s (%.1f s)" % ("UNEXPECTED PASS (unmark it)" if known else "PASS", row.id, row.name,
+                                               time.monotonic() - started), flush=True)
             except Failure as failure:
-                failures.append(row.id)
-                print("FAIL  %s: %s: %s (see %s)" % (row.id, row.name, failure, scenario_dir), flush=True)
+                if not known:
+                    failures.append(row.id)
+                print("%s  %s: %s: %s (see %s)" % ("KNOWN FAIL" if known else "FAIL", row.id, row.name, failure,
+                                                   scenario_dir), flush=True)
     if failures:
         print("%d of %d failed: %s" % (len(failures), len(rows), " ".join(failures)))
     return 1 if failures else 0

@@ -18,7 +18,7 @@ import glob
 import os
 import re
 
-from driver import MAIN_TITLE, MAXIMISE_REQUESTS, OTHER_WINDOWS, QUEUED_INPUT
+from driver import MAIN_TITLE, MAXIMISE_REQUESTS, OTHER_WINDOWS, QUEUED_INPUT, Driver
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -170,9 +170,7 @@ class WaylandDriver(X11Driver):
     pointer_shown_on_background = True  # the compositor draws a pointer over no window too
 
     def __init__(self, session, target, processes, launch):
-        self.session = session
-        self.target = target
-        self.launch = launch
+        Driver.__init__(self, session, target, processes, launch)
         self.scale = session.scale
         self.windows = Windows(session)  # the X tools: keys, clicks and the pointer
         self.process = processes.start("program", launch.command, dict(session.env, WAYLAND_DEBUG="client"))
