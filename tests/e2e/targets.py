@@ -38,9 +38,10 @@ def browser_session(options, work_dir):
 
 
 def native(options):
-    """--program is a command line, split as a shell would (without running one)."""
+    """--program is a command line, split as a shell would (without running one), whose
+    last word is the program (a wrapper such as chroot may come before it)."""
     command = shlex.split(options.program)
-    return Launch(command, os.path.basename(command[0]))
+    return Launch(command, os.path.basename(command[-1]))
 
 
 def under_wine(options):
