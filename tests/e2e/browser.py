@@ -34,7 +34,7 @@ FRAME = "frame"  # how the main window is named to the scenarios
 KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13, "\r"), "F4": ("F4", "F4", 115, ""),
         "Up": ("ArrowUp", "ArrowUp", 38, ""), "Down": ("ArrowDown", "ArrowDown", 40, ""),
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
-        "space": (" ", "Space", 32, " ")}
+        "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, "")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
 
 
@@ -360,6 +360,14 @@ class BrowserProgram:
                 return node
         raise Failure("no dialog %s in the accessibility tree" % box)
 
+    def focused(self):
+        """(role, name) of what has the keyboard, as the accessibility tree says (the page
+        itself counts as focused along with it)."""
+        for node in self.accessible():
+            if node["properties"].get("focused") and node["role"] != "RootWebArea":
+                return node["role"], node["name"]
+        return None
+
     def box_text(self, box):
         return self.dialog_node(box)["description"]
 
@@ -403,8 +411,17 @@ class BrowserProgram:
         left, top, width, height = self.rect
         # The rectangle comes from single-precision layout: compared as a ratio, not as products.
         check(abs(height / width - CANVAS[1] / CANVAS[0]) < 1e-6, "the canvas is not shown at its own shape")
-        if self.session.screen[0] >= 600:
-            check(abs(self.blocks - round(self.blocks)) < 1e-6 and round(self.blocks) == max(1, int(self.device_scale)),
+        # The whole frame shows on the page, however small; where the page has room for it at
+        # the screen's whole blocks (one device pixel a canvas pixel or more), it has them.
+        frame = script("const r = document.querySelector('.frame').getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];")
+        check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= frame[4] + 0.5 and frame[3] <= frame[5] + 0.5,
+              "the frame %s does not fit the page of %s x %s" % (frame[:4], frame[4], frame[5]))
+        around = (frame[2] - frame[0] - width, frame[3] - frame[1] - height)
+        wanted = next((b for b in range(max(1, int(self.device_scale)), 0, -1)
+                       if all(around[i] + CANVAS[i] * b / self.device_scale <= frame[4 + i] for i in (0, 1))), None)
+        if wanted is not None:
+            check(abs(self.blocks - wanted) < 1e-6,
                   "a canvas pixel takes %.3f device pixels at a device scale of %s" % (self.blocks, self.device_scale))
 
     # -- the program's life

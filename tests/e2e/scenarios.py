@@ -655,7 +655,33 @@ def menus_by_mouse_and_arrows(program, board):
     ends_with_status_0(program, "Escape")
 
 
-FAULTS = {1: "Position 0 is outside board", 2: "is outside route", 3: "Out of memory"}
+def keyboard_and_focus(program, board):
+    """The frame by the keyboard alone, as assistive technology finds it: Tab reaches the
+    menu bar first and then the close button; the arrows and Return work in the menu bar as
+    after Alt; when a box closes (About, then a game's outcome) the keyboard is back in the
+    menu bar, never on the canvas; Escape from there ends the program."""
+    def focus_on(role, name, what):
+        wait_for("%s to have the keyboard" % what, lambda: program.focused() == (role, name), timeout=5)
+
+    program.keys("Tab")
+    focus_on("menuitem", "游戏(F)", "the first menu title, after Tab")
+    program.keys("Tab")
+    focus_on("button", "关闭", "the close button, after a second Tab")
+    program.keys("shift+Tab")
+    focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab")
+    # Right to the help menu, Return opens it with its item highlighted, Return chooses it.
+    program.keys("Right", "Return", "Return")
+    close_box(program, program.target.about_title, "the About box from Tab, Right and Return")
+    focus_on("menubar", "菜单栏", "the menu bar, after the About box")
+    game = start_game(program, board)
+    play_on(program, board, game, trapping)
+    close_box(program, GAME_OVER)
+    focus_on("menubar", "菜单栏", "the menu bar, after the outcome box")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape in the menu bar after a box")
+
+
+FAULTS = {1: "位置 0 超出了棋盘的范围", 2: "超出了路线的范围", 3: "内存不足"}
 
 
 def fatal_fault(program, board, which):
@@ -708,6 +734,8 @@ def table(board, seed=1204, events=1000):
          page),
         ("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
          lambda program: menus_by_mouse_and_arrows(program, board), page),
+        ("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
+         lambda program: keyboard_and_focus(program, board), page),
     ]
     rows += [("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
               lambda program, which=which: fatal_fault(program, board, which), lambda target: target.fault_switch)
