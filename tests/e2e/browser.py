@@ -53,9 +53,9 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class SiteServer:
     """The site served on 127.0.0.1 from a thread of this process, as any static server would."""
 
-    def __init__(self, site):
+    def __init__(self, site, port=0):
         handler = lambda *args, **kwargs: _QuietHandler(*args, directory=site, **kwargs)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.httpd.requests = []
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -484,6 +484,42 @@ class BrowserProgram:
             "return !document.querySelectorAll('.frame [role=menu]')[%d].hidden" % index))
         self.press_on("return document.querySelectorAll('.frame [role=menu]')[%d].querySelector('[role=menuitem]');"
                       % index, "menu item %d" % index)
+
+    # -- offline play (served pages only)
+
+    def wait_kept_offline(self, files):
+        """Waits until the service worker controls the page and keeps `files` (the site's
+        names, as the worker fetched them)."""
+        check(self.session.server is not None, "a page opened from disk keeps nothing for offline play")
+        script = ("return navigator.serviceWorker.getRegistration().then((r) => r && r.active && navigator.serviceWorker"
+                  ".controller ? caches.open('quenmar').then((kept) => kept.keys())"
+                  ".then((keys) => keys.map((k) => new URL(k.url).pathname.slice(1))) : [])")
+        wait_for("the service worker to keep the site's files",
+                 lambda: set(files) <= set(self.session.script(script) or []), timeout=20)
+
+    def serve(self, site):
+        """Stops the site's server; serves `site` (None: nothing) at the same address."""
+        port = self.session.server.httpd.server_address[1] if self.session.server else self.port
+        self.port = port
+        if self.session.server is not None:
+            self.session.server.close()
+            self.session.server = None
+        if site is not None:
+            self.session.server = SiteServer(site, port)
+
+    def reload(self):
+        """The page visited again, as a player coming back to it later: nothing of it is left
+        in the browser's memory or its HTTP cache to be taken without asking, so whatever
+        the service worker does not answer has to come from the network."""
+        self.session.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+        try:
+            self.session.driver.get(self.session.url)
+        finally:
+            self.session.cdp("Network.setCacheDisabled", {"cacheDisabled": False})
+        self.wait_running()
+
+    def installability_errors(self):
+        return self.session.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
 
     def make_fault(self, which):
         """Tells the test build of the page to make the program meet fatal fault `which`."""

@@ -10,7 +10,9 @@ sent after it (the About box asked for and closed): the program takes its events
 so once that has shown, the one before has been handled.
 """
 
+import os
 import random
+import shutil
 import time
 
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
@@ -681,6 +683,38 @@ def keyboard_and_focus(program, board):
     ends_with_status_0(program, "Escape in the menu bar after a box")
 
 
+def offline(program, board):
+    """Served, the page keeps its own files: once its service worker has them, the page plays
+    a whole game with the server gone; served again with a changed file, the next visit shows
+    the change. Chromium finds it installable, and it asks nothing of any other origin."""
+    site = program.session.site
+    # The browser keeps the worker's own script itself.
+    names = sorted(name for name in os.listdir(site)
+                   if os.path.isfile(os.path.join(site, name)) and name != "service-worker.js")
+    program.wait_kept_offline(names)
+    errors = program.installability_errors()
+    check(not errors, "Chromium finds the page not installable: %s" % errors)
+    program.serve(None)
+    try:
+        program.reload()
+        game = start_game(program, board)
+        play_on(program, board, game, escaping)
+        close_box(program, GAME_OVER)
+        changed = os.path.join(program.work_dir, "changed-site")
+        shutil.rmtree(changed, ignore_errors=True)
+        shutil.copytree(site, changed)
+        with open(os.path.join(changed, "page.css"), "a") as css:
+            css.write("\nbody { background: rgb(1, 2, 3); }\n")
+        program.serve(changed)
+        program.reload()
+        shown = program.session.script("return getComputedStyle(document.body).backgroundColor")
+        check(shown == "rgb(1, 2, 3)", "the visit after a change shows the page as it was kept: %s" % shown)
+    finally:
+        program.serve(site)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape after playing offline")
+
+
 FAULTS = {1: "位置 0 超出了棋盘的范围", 2: "超出了路线的范围", 3: "内存不足"}
 
 
@@ -736,6 +770,8 @@ def table(board, seed=1204, events=1000):
          lambda program: menus_by_mouse_and_arrows(program, board), page),
         ("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
          lambda program: keyboard_and_focus(program, board), page),
+        ("offline", "served: kept by its service worker, a whole game with the server gone, a change shown next visit",
+         lambda program: offline(program, board), page),
     ]
     rows += [("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
               lambda program, which=which: fatal_fault(program, board, which), lambda target: target.fault_switch)
