@@ -36,6 +36,32 @@ KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13,
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
         "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, "")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
+# Run before the page's own scripts: WebAssembly as older Chromium and the WebViews built on
+# it had it, refusing to compile or instantiate a module of more than 4 KB on the main
+# thread synchronously (the asynchronous WebAssembly.instantiate and compile still work).
+REFUSE_SYNC_COMPILE = """
+(() => {
+  const Limit = 4096;
+  const sizes = new WeakMap();
+  const { Module, Instance } = WebAssembly;
+  const refuse = () => {
+    throw new RangeError('WebAssembly.Compile is disallowed on the main thread, if the buffer size is larger than 4KB.');
+  };
+  WebAssembly.Module = function (bytes, ...rest) {
+    if (bytes.byteLength > Limit) refuse();
+    const module = new Module(bytes, ...rest);
+    sizes.set(module, bytes.byteLength);
+    return module;
+  };
+  Object.setPrototypeOf(WebAssembly.Module, Module);
+  WebAssembly.Module.prototype = Module.prototype;
+  WebAssembly.Instance = function (module, ...rest) {
+    if ((sizes.get(module) || 0) > Limit) refuse();
+    return new Instance(module, ...rest);
+  };
+  WebAssembly.Instance.prototype = Instance.prototype;
+})();
+"""
 
 
 def web_target(name="chromium", fault_switch=False):
@@ -517,6 +543,15 @@ class BrowserProgram:
         finally:
             self.session.cdp("Network.setCacheDisabled", {"cacheDisabled": False})
         self.wait_running()
+
+    def restart_with_script(self, source):
+        """The page loaded afresh with `source` run before any of its own scripts."""
+        added = self.session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+        try:
+            self.session.driver.get(self.session.url)
+            self.wait_running()
+        finally:
+            self.session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added})
 
     def installability_errors(self):
         return self.session.cdp("Page.getInstallabilityErrors")["installabilityErrors"]

@@ -15,6 +15,7 @@ import random
 import shutil
 import time
 
+from browser import REFUSE_SYNC_COMPILE
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from programs import GAME_OVER, MAIN_TITLE
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
@@ -715,6 +716,18 @@ def offline(program, board):
     ends_with_status_0(program, "Escape after playing offline")
 
 
+def refused_sync_compile(program, board):
+    """Where the browser refuses synchronous compiles of modules over 4 KB on the main thread,
+    the page still starts and plays a whole game."""
+    program.restart_with_script(REFUSE_SYNC_COMPILE)
+    check(not program.error_boxes(), "the page opened on an error box")
+    game = start_game(program, board)
+    play_on(program, board, game, escaping)
+    close_box(program, GAME_OVER)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 FAULTS = {1: "位置 0 超出了棋盘的范围", 2: "超出了路线的范围", 3: "内存不足"}
 
 
@@ -770,6 +783,8 @@ def table(board, seed=1204, events=1000):
          lambda program: menus_by_mouse_and_arrows(program, board), page),
         ("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
          lambda program: keyboard_and_focus(program, board), page),
+        ("sync-compile-refused", "a whole game where synchronous compiles of modules over 4 KB are refused",
+         lambda program: refused_sync_compile(program, board), page),
         ("offline", "served: kept by its service worker, a whole game with the server gone, a change shown next visit",
          lambda program: offline(program, board), page),
     ]
