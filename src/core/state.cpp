@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/texts.h"
 #include "platform/toolkit.h"
 
 GameState gameState{};
@@ -23,17 +24,23 @@ void releaseArray(CellArray& array) {
 }
 
 [[noreturn]] void outOfBounds(const char* name, std::int32_t position, std::int32_t length) {
-    fatalFault("Position " + std::to_string(position) + " is outside " + name + " (1 to " +
-               std::to_string(length) + ").");
+    std::string message(OutOfBoundsStart);
+    message += std::to_string(position);
+    message += OutOfBoundsMiddle;
+    message += name;
+    message += OutOfBoundsRange;
+    message += std::to_string(length);
+    message += OutOfBoundsEnd;
+    fatalFault(message);
 }
 
 }  // namespace
 
 void createGameState() {
     guarded([] {
-        makeArray(gameState.board, "board");
+        makeArray(gameState.board, BoardArrayName);
         clear(gameState.route);
-        makeArray(gameState.distance, "distance");
+        makeArray(gameState.distance, DistanceArrayName);
     });
 }
 
@@ -51,7 +58,7 @@ std::int32_t& at(CellArray& array, std::int32_t position) {
 std::int32_t count(const CellList& list) { return static_cast<std::int32_t>(list.items.size()); }
 
 std::int32_t at(const CellList& list, std::int32_t position) {
-    if (position < 1 || position > count(list)) outOfBounds("route", position, count(list));
+    if (position < 1 || position > count(list)) outOfBounds(RouteListName, position, count(list));
     return list.items[static_cast<std::size_t>(position - 1)];
 }
 

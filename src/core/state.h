@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/texts.h"
+
 enum Phase : std::int32_t { Idle = 0, Playing = 1, Over = 2 };
 enum CellContents : std::int32_t { Open = 0, Fence = 1, Obstacle = 2 };
 
@@ -57,6 +59,6 @@ void guarded(Operation operation) {
     try {
         operation();
     } catch (const std::bad_alloc&) {
-        fatalFault("Out of memory: the game could not obtain the memory it needs.");
+        fatalFault(OutOfMemoryText);
     }
 }

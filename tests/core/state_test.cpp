@@ -74,17 +74,33 @@ void announceExitRoutine() { std::fputs("exit routine ran\n", stderr); }
 struct FaultCase {
     const char* name;
     void (*touch)();
-    const char* message;  // what the error box must name
+    const char* message;  // what the error box must say
 };
 
+// The messages are GBK, as the program holds them, and the scripted toolkit writes each byte
+// past ASCII as \xNN; each case's Chinese is beside it.
 const FaultCase faultCases[] = {
-    {"BoardPosition0", [] { (void)at(gameState.board, 0); }, "Position 0 is outside board \\(1 to 121\\)"},
-    {"BoardPosition122", [] { at(gameState.board, 122) = Fence; }, "Position 122 is outside board \\(1 to 121\\)"},
-    {"DistancePosition0", [] { at(gameState.distance, 0) = 1; }, "Position 0 is outside distance \\(1 to 121\\)"},
-    {"DistancePosition122", [] { (void)at(gameState.distance, 122); }, "Position 122 is outside distance \\(1 to 121\\)"},
-    {"RoutePastEnd", [] { append(gameState.route, 61); (void)at(gameState.route, 2); }, "Position 2 is outside route \\(1 to 1\\)"},
-    {"EmptyRoutePosition1", [] { (void)at(gameState.route, 1); }, "Position 1 is outside route \\(1 to 0\\)"},
-    {"OutOfMemory", [] { guarded([] { throw std::bad_alloc(); }); }, "Out of memory"},
+    // 位置 0 超出了棋盘的范围（1 到 121）。
+    {"BoardPosition0", [] { (void)at(gameState.board, 0); },
+     R"(\xce\xbb\xd6\xc3 0 \xb3\xac\xb3\xf6\xc1\xcb\xc6\xe5\xc5\xcc\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 121\xa3\xa9\xa1\xa3)"},
+    // 位置 122 超出了棋盘的范围（1 到 121）。
+    {"BoardPosition122", [] { at(gameState.board, 122) = Fence; },
+     R"(\xce\xbb\xd6\xc3 122 \xb3\xac\xb3\xf6\xc1\xcb\xc6\xe5\xc5\xcc\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 121\xa3\xa9\xa1\xa3)"},
+    // 位置 0 超出了距离表的范围（1 到 121）。
+    {"DistancePosition0", [] { at(gameState.distance, 0) = 1; },
+     R"(\xce\xbb\xd6\xc3 0 \xb3\xac\xb3\xf6\xc1\xcb\xbe\xe0\xc0\xeb\xb1\xed\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 121\xa3\xa9\xa1\xa3)"},
+    // 位置 122 超出了距离表的范围（1 到 121）。
+    {"DistancePosition122", [] { (void)at(gameState.distance, 122); },
+     R"(\xce\xbb\xd6\xc3 122 \xb3\xac\xb3\xf6\xc1\xcb\xbe\xe0\xc0\xeb\xb1\xed\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 121\xa3\xa9\xa1\xa3)"},
+    // 位置 2 超出了路线的范围（1 到 1）。
+    {"RoutePastEnd", [] { append(gameState.route, 61); (void)at(gameState.route, 2); },
+     R"(\xce\xbb\xd6\xc3 2 \xb3\xac\xb3\xf6\xc1\xcb\xc2\xb7\xcf\xdf\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 1\xa3\xa9\xa1\xa3)"},
+    // 位置 1 超出了路线的范围（1 到 0）。
+    {"EmptyRoutePosition1", [] { (void)at(gameState.route, 1); },
+     R"(\xce\xbb\xd6\xc3 1 \xb3\xac\xb3\xf6\xc1\xcb\xc2\xb7\xcf\xdf\xb5\xc4\xb7\xb6\xce\xa7\xa3\xa81 \xb5\xbd 0\xa3\xa9\xa1\xa3)"},
+    // 内存不足：游戏无法获得所需的内存。
+    {"OutOfMemory", [] { guarded([] { throw std::bad_alloc(); }); },
+     R"(\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xba\xd3\xce\xcf\xb7\xce\xde\xb7\xa8\xbb\xf1\xb5\xc3\xcb\xf9\xd0\xe8\xb5\xc4\xc4\xda\xb4\xe6\xa1\xa3)"},
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
@@ -97,7 +113,6 @@ TEST_P(FatalFaultTest, ShowsTheErrorBoxAndExits255WithoutGoingOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const FaultCase& fault = GetParam();
     using ::testing::AllOf;
-    using ::testing::ContainsRegex;
     using ::testing::HasSubstr;
     using ::testing::Not;
     EXPECT_EXIT(
@@ -110,7 +125,7 @@ TEST_P(FatalFaultTest, ShowsTheErrorBoxAndExits255WithoutGoingOn) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(255),
-        AllOf(ContainsRegex(std::string("fatal error box: ") + fault.message),
+        AllOf(HasSubstr(std::string("fatal error box: ") + fault.message),
               Not(HasSubstr("operation went on")), Not(HasSubstr("exit routine ran"))));
 }
 

@@ -46,6 +46,15 @@ const TextCase textCases[] = {
     {"HelpMenu", mainWindowDescription().menu[1].title, "\u5e2e\u52a9(&H)"},                           // 帮助(&H)
     {"AboutItem", mainWindowDescription().menu[1].itemTitle, "\u5173\u4e8e(&A)"},                      // 关于(&A)
     {"Caption", mainWindowDescription().caption, "Quenmar"},
+    {"OutOfBoundsStart", OutOfBoundsStart, "\u4f4d\u7f6e "},  // 位置 
+    {"OutOfBoundsMiddle", OutOfBoundsMiddle, " \u8d85\u51fa\u4e86"},  //  超出了
+    {"OutOfBoundsRange", OutOfBoundsRange, "\u7684\u8303\u56f4\uff081 \u5230 "},  // 的范围（1 到 
+    {"OutOfBoundsEnd", OutOfBoundsEnd, "\uff09\u3002"},  // ）。
+    {"BoardArrayName", BoardArrayName, "\u68cb\u76d8"},  // 棋盘
+    {"DistanceArrayName", DistanceArrayName, "\u8ddd\u79bb\u8868"},  // 距离表
+    {"RouteListName", RouteListName, "\u8def\u7ebf"},  // 路线
+    {"OutOfMemory", OutOfMemoryText, "\u5185\u5b58\u4e0d\u8db3\uff1a\u6e38\u620f\u65e0\u6cd5\u83b7\u5f97\u6240\u9700\u7684\u5185\u5b58\u3002"},  // 内存不足：游戏无法获得所需的内存。
+    {"MainWindowNotCreated", MainWindowNotCreatedText, "\u65e0\u6cd5\u521b\u5efa\u4e3b\u7a97\u53e3\u3002"},  // 无法创建主窗口。
 };
 
 void PrintTo(const TextCase& text, std::ostream* out) { *out << text.name; }

@@ -13,11 +13,13 @@ import http.server
 import json
 import math
 import os
+import shutil
 import subprocess
 import threading
 import urllib.parse
 
-from driver import FATAL_FAULTS, MAIN_TITLE, MENUS_BY_MOUSE, QUEUED_INPUT, RESTART, Driver
+from driver import (FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE, QUEUED_INPUT, RESTART,
+                    SYNC_COMPILES_REFUSED, Driver)
 from pictures import PLAIN_CANVAS
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
@@ -34,8 +36,34 @@ FRAME = "frame"  # how the main window is named to the scenarios
 KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13, "\r"), "F4": ("F4", "F4", 115, ""),
         "Up": ("ArrowUp", "ArrowUp", 38, ""), "Down": ("ArrowDown", "ArrowDown", 40, ""),
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
-        "space": (" ", "Space", 32, " ")}
+        "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, "")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
+# Run before the page's own scripts: WebAssembly as older Chromium and the WebViews built on
+# it had it, refusing to compile or instantiate a module of more than 4 KB on the main
+# thread synchronously (the asynchronous WebAssembly.instantiate and compile still work).
+REFUSE_SYNC_COMPILE = """
+(() => {
+  const Limit = 4096;
+  const sizes = new WeakMap();
+  const { Module, Instance } = WebAssembly;
+  const refuse = () => {
+    throw new RangeError('WebAssembly.Compile is disallowed on the main thread, if the buffer size is larger than 4KB.');
+  };
+  WebAssembly.Module = function (bytes, ...rest) {
+    if (bytes.byteLength > Limit) refuse();
+    const module = new Module(bytes, ...rest);
+    sizes.set(module, bytes.byteLength);
+    return module;
+  };
+  Object.setPrototypeOf(WebAssembly.Module, Module);
+  WebAssembly.Module.prototype = Module.prototype;
+  WebAssembly.Instance = function (module, ...rest) {
+    if ((sizes.get(module) || 0) > Limit) refuse();
+    return new Instance(module, ...rest);
+  };
+  WebAssembly.Instance.prototype = Instance.prototype;
+})();
+"""
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -46,9 +74,9 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class SiteServer:
     """The site served on 127.0.0.1 from a thread of this process, as any static server would."""
 
-    def __init__(self, site):
+    def __init__(self, site, port=0):
         handler = lambda *args, **kwargs: _QuietHandler(*args, directory=site, **kwargs)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.httpd.requests = []
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -153,13 +181,15 @@ class BrowserDriver(Driver):
     each canvas pixel's share of the screen). A box holds the whole page: the frame's close
     button takes no press under it."""
 
-    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT))
+    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED))
     closings = ("Escape", "close request")
     about_title = ABOUT_TITLE
 
     @classmethod
     def features_in(cls, session):
-        return cls.features | ({FATAL_FAULTS} if session.fault_switch else set())
+        # Served, the page is kept for offline play; opened from disk it is not.
+        return (cls.features | ({FATAL_FAULTS} if session.fault_switch else set())
+                | (set() if session.from_disk else {OFFLINE}))
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
@@ -357,6 +387,13 @@ class BrowserDriver(Driver):
                 return node
         raise Failure("no dialog %s in the accessibility tree" % box)
 
+    def focused(self):
+        """As the accessibility tree says (the page itself counts as focused along with it)."""
+        for node in self.accessible():
+            if node["properties"].get("focused") and node["role"] != "RootWebArea":
+                return node["role"], node["name"]
+        return None
+
     def box_text(self, box):
         return self.dialog_node(box)["description"]
 
@@ -430,8 +467,17 @@ class BrowserDriver(Driver):
         left, top, width, height = self.rect
         # The rectangle comes from single-precision layout: compared as a ratio, not as products.
         check(abs(height / width - CANVAS[1] / CANVAS[0]) < 1e-6, "the canvas is not shown at its own shape")
-        if self.session.screen[0] >= 600:
-            check(abs(self.blocks - round(self.blocks)) < 1e-6 and round(self.blocks) == max(1, int(self.device_scale)),
+        # The whole frame shows on the page, however small; where the page has room for it at
+        # the screen's whole blocks (one device pixel a canvas pixel or more), it has them.
+        frame = script("const r = document.querySelector('.frame').getBoundingClientRect();"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];")
+        check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= frame[4] + 0.5 and frame[3] <= frame[5] + 0.5,
+              "the frame %s does not fit the page of %s x %s" % (frame[:4], frame[4], frame[5]))
+        around = (frame[2] - frame[0] - width, frame[3] - frame[1] - height)
+        wanted = next((b for b in range(max(1, int(self.device_scale)), 0, -1)
+                       if all(around[i] + CANVAS[i] * b / self.device_scale <= frame[4 + i] for i in (0, 1))), None)
+        if wanted is not None:
+            check(abs(self.blocks - wanted) < 1e-6,
                   "a canvas pixel takes %.3f device pixels at a device scale of %s" % (self.blocks, self.device_scale))
 
     # -- the program's life
@@ -505,6 +551,68 @@ class BrowserDriver(Driver):
             "return !document.querySelectorAll('.frame [role=menu]')[%d].hidden" % index))
         self.press_on("return document.querySelectorAll('.frame [role=menu]')[%d].querySelector('[role=menuitem]');"
                       % index, "menu item %d" % index)
+
+    # -- where WebAssembly compiles only asynchronously
+
+    def restart_refusing_sync_compiles(self):
+        added = self.session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": REFUSE_SYNC_COMPILE})
+        try:
+            self.session.driver.get(self.session.url)
+            self.wait_running()
+        finally:
+            self.session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+
+    # -- offline play (served pages only)
+
+    def wait_kept_offline(self):
+        """Until the service worker controls the page and keeps every file of the site (but
+        its own script, which the browser keeps itself)."""
+        site = self.session.site
+        files = {name for name in os.listdir(site)
+                 if os.path.isfile(os.path.join(site, name)) and name != "service-worker.js"}
+        script = ("return navigator.serviceWorker.getRegistration().then((r) => r && r.active && navigator.serviceWorker"
+                  ".controller ? caches.open('quenmar').then((kept) => kept.keys())"
+                  ".then((keys) => keys.map((k) => new URL(k.url).pathname.slice(1))) : [])")
+        wait_for("the service worker to keep the site's files",
+                 lambda: files <= set(self.session.script(script) or []), timeout=20)
+
+    def installability_errors(self):
+        return self.session.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
+
+    # The change serve("changed") publishes: the stylesheet paints the page another colour.
+    CHANGED_BACKGROUND = "rgb(1, 2, 3)"
+
+    def serve(self, what):
+        """The site at the same address, or a copy with a changed stylesheet, or nothing."""
+        session = self.session
+        port = session.server.httpd.server_address[1] if session.server else self.port
+        self.port = port
+        if session.server is not None:
+            session.server.close()
+            session.server = None
+        if what == "as built":
+            session.server = SiteServer(session.site, port)
+        elif what == "changed":
+            changed = os.path.join(self.session.work_dir, "changed-site")
+            shutil.rmtree(changed, ignore_errors=True)
+            shutil.copytree(session.site, changed)
+            with open(os.path.join(changed, "page.css"), "a") as css:
+                css.write("\nbody { background: %s; }\n" % self.CHANGED_BACKGROUND)
+            session.server = SiteServer(changed, port)
+
+    def visit_again(self):
+        """Nothing of the page is left in the browser's memory or its HTTP cache to be taken
+        without asking, as after the browser has been closed: whatever the service worker
+        does not answer has to come from the network."""
+        self.session.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+        try:
+            self.session.driver.get(self.session.url)
+        finally:
+            self.session.cdp("Network.setCacheDisabled", {"cacheDisabled": False})
+        self.wait_running()
+
+    def shows_change(self):
+        return self.session.script("return getComputedStyle(document.body).backgroundColor") == self.CHANGED_BACKGROUND
 
     def make_fault(self, which):
         """Tells the test build of the page to make the program meet fatal fault `which`."""

@@ -27,6 +27,9 @@ QUEUED_INPUT = "queued input"  # input sent faster than the program takes it wai
 RESTART = "restart"  # after closing, the program can be started again in the same place
 MENUS_BY_MOUSE = "menus by mouse"  # the menus are driven by presses on their titles and items
 FATAL_FAULTS = "fatal faults"  # a test build that can be told to meet a fatal fault
+KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the keyboard can be read
+SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
+OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 
 
 class Driver(abc.ABC):
@@ -204,6 +207,37 @@ class Driver(abc.ABC):
 
     def box_is_modal(self, box):
         """Whether a box is marked modal for assistive technology (FATAL_FAULTS)."""
+        raise NotImplementedError
+
+    def focused(self):
+        """(role, name) of what has the keyboard, as assistive technology finds it
+        (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
+    def restart_refusing_sync_compiles(self):
+        """Starts the program afresh where modules over 4 KB cannot be compiled synchronously
+        (SYNC_COMPILES_REFUSED)."""
+        raise NotImplementedError
+
+    def wait_kept_offline(self):
+        """Waits until every file of the program is kept for offline play (OFFLINE)."""
+        raise NotImplementedError
+
+    def installability_errors(self):
+        """What the browser says stands in the way of installing the program (OFFLINE)."""
+        raise NotImplementedError
+
+    def serve(self, what):
+        """Serves the program at the same address: "as built", "changed" (a published change
+        that shows), or None (the server gone) (OFFLINE)."""
+        raise NotImplementedError
+
+    def visit_again(self):
+        """The program opened again later, as a player coming back to it (OFFLINE)."""
+        raise NotImplementedError
+
+    def shows_change(self):
+        """Whether the program shows the change that serve("changed") publishes (OFFLINE)."""
         raise NotImplementedError
 
     # -- the program's life

@@ -17,8 +17,8 @@ import collections
 import random
 import time
 
-from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE,
-                    OTHER_WINDOWS, QUEUED_INPUT, RESTART)
+from driver import (FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
+                    MENUS_BY_MOUSE, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, wait_for
@@ -700,7 +700,67 @@ def menus_by_mouse_and_arrows(program, board):
     ends_with_status_0(program, "Escape")
 
 
-FAULTS = {1: "Position 0 is outside board", 2: "is outside route", 3: "Out of memory"}
+def keyboard_and_focus(program, board):
+    """The frame by the keyboard alone, as assistive technology finds it: Tab reaches the
+    menu bar first and then the close button; the arrows and Return work in the menu bar as
+    after Alt; when a box closes (About, then a game's outcome) the keyboard is back in the
+    menu bar, never on the canvas; Escape from there ends the program."""
+    def focus_on(role, name, what):
+        wait_for("%s to have the keyboard" % what, lambda: program.focused() == (role, name), timeout=5)
+
+    program.keys("Tab")
+    focus_on("menuitem", "游戏(F)", "the first menu title, after Tab")
+    program.keys("Tab")
+    focus_on("button", "关闭", "the close button, after a second Tab")
+    program.keys("shift+Tab")
+    focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab")
+    # Right to the help menu, Return opens it with its item highlighted, Return chooses it.
+    program.keys("Right", "Return", "Return")
+    close_box(program, program.about_title, "the About box from Tab, Right and Return")
+    focus_on("menubar", "菜单栏", "the menu bar, after the About box")
+    game = start_game(program, board)
+    play_on(program, board, game, trapping)
+    close_box(program, GAME_OVER)
+    focus_on("menubar", "菜单栏", "the menu bar, after the outcome box")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape in the menu bar after a box")
+
+
+def offline(program, board):
+    """Kept for offline play: once the program's files are kept, it plays a whole game with
+    the server gone; published again with a change, the next visit shows the change. The
+    browser finds it installable, and it asks nothing of any other origin."""
+    program.wait_kept_offline()
+    errors = program.installability_errors()
+    check(not errors, "Chromium finds the page not installable: %s" % errors)
+    try:
+        program.serve(None)
+        program.visit_again()
+        game = start_game(program, board)
+        play_on(program, board, game, escaping)
+        close_box(program, GAME_OVER)
+        program.serve("changed")
+        program.visit_again()
+        check(program.shows_change(), "the visit after a change shows the program as it was kept")
+    finally:
+        program.serve("as built")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape after playing offline")
+
+
+def refused_sync_compile(program, board):
+    """Where the browser refuses synchronous compiles of modules over 4 KB on the main thread,
+    the page still starts and plays a whole game."""
+    program.restart_refusing_sync_compiles()
+    check(not program.error_boxes(), "the page opened on an error box")
+    game = start_game(program, board)
+    play_on(program, board, game, escaping)
+    close_box(program, GAME_OVER)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+FAULTS = {1: "位置 0 超出了棋盘的范围", 2: "超出了路线的范围", 3: "内存不足"}
 
 
 def fatal_fault(program, board, which):
@@ -763,6 +823,12 @@ def table(board, seed=1204, events=1000):
             needs(RESTART)),
         Row("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
             lambda program: menus_by_mouse_and_arrows(program, board), needs(MENUS_BY_MOUSE)),
+        Row("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
+            lambda program: keyboard_and_focus(program, board), needs(KEYBOARD_FOCUS)),
+        Row("sync-compile-refused", "a whole game where synchronous compiles of modules over 4 KB are refused",
+            lambda program: refused_sync_compile(program, board), needs(SYNC_COMPILES_REFUSED)),
+        Row("offline", "kept for offline play: a whole game with the server gone, a change shown on the next visit",
+            lambda program: offline(program, board), needs(OFFLINE)),
     ]
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))

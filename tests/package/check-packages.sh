@@ -236,12 +236,13 @@ check_installer() {
 # ---- The page for the browser --------------------------------------------------------------
 
 # The static site in a folder named after the zip: the page, its stylesheet and script, the
-# program, the icons and the licence, and nothing else (the test build's fault switch
-# least of all). Unpacked into a folder of a player's, its index.html opened from disk plays
+# program, the icons, the web app's manifest and service worker, and the licence, and nothing
+# else (the test build's fault switch least of all). Unpacked into a folder of a player's, its index.html opened from disk plays
 # a whole game of the end-to-end table.
 check_web_zip() {
   local zip="$1" unpacked="$scratch/web/My Games" site files
-  local expected="LICENSE.txt index.html page.css quenmar-16.png quenmar-32.png quenmar.js"
+  local expected="LICENSE.txt index.html page.css quenmar-16.png quenmar-192.png quenmar-32.png quenmar-512.png quenmar.js
+    quenmar.webmanifest service-worker.js"
   mkdir -p "$unpacked"
   unzip -q "$zip" -d "$unpacked"
   site="$unpacked/$(basename "$zip" .zip)"

@@ -60,7 +60,7 @@ private slots:
         QTest::addColumn<QString>("child");
         QTest::addColumn<QString>("named");
         QTest::newRow("a position off the board") << QStringLiteral("fatal-fault")
-                                                  << QStringLiteral("Position 0 is outside board (1 to 121).");
+                                                  << QStringLiteral("位置 0 超出了棋盘的范围（1 到 121）。");
         QTest::newRow("a message in Chinese") << QStringLiteral("fatal-fault-named-in-gbk")
                                               << QStringLiteral("猫逃跑了！");
     }

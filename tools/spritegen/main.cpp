@@ -2,8 +2,8 @@
 //
 //   quenmar_spritegen SOURCES OUTPUT [--docs DIR] [--report]
 //
-// OUTPUT receives the four sprite GIFs, quenmar.ico and icons/quenmar-N.png, laid out as
-// in assets/; --docs also writes the enlarged renders, --report describes each sprite.
+// OUTPUT receives the four sprite GIFs, quenmar.ico, icons/quenmar-N.png and the page's
+// web-app icons web/quenmar-N.png, laid out as in assets/; --docs also writes the enlarged renders, --report describes each sprite.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 const char* const SpriteNames[] = {"empty_cell", "cat", "fence", "obstacle"};
 const int IconFileSizes[] = {16, 32};               // in quenmar.ico
 const int IconPngSizes[] = {16, 32, 48, 64, 128};   // for Linux desktops
+// For the page installed as a web app: the sizes browsers ask of an installable one. Kept
+// apart from icons/, whose every file the desktop program carries.
+const int WebAppIconSizes[] = {192, 512};
 constexpr int DocsScale = 8;
 
 void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
         for (int side : IconPngSizes)
             writeFile(output / "icons" / ("quenmar-" + std::to_string(side) + ".png"),
                       encodePng(renderIcon(cat, side)));
+        for (int side : WebAppIconSizes)
+            writeFile(output / "web" / ("quenmar-" + std::to_string(side) + ".png"), encodePng(renderIcon(cat, side)));
 
         if (!docs.empty()) {
             writeFile(docs / "sprites.png", encodePng(spriteSheet(sprites, DocsScale)));

@@ -13,7 +13,8 @@ list(SORT made)
 set(expected
   assets/cat.gif assets/empty_cell.gif assets/fence.gif assets/obstacle.gif assets/quenmar.ico
   assets/icons/quenmar-16.png assets/icons/quenmar-32.png assets/icons/quenmar-48.png
-  assets/icons/quenmar-64.png assets/icons/quenmar-128.png docs/icon.png docs/sprites.png)
+  assets/icons/quenmar-64.png assets/icons/quenmar-128.png assets/web/quenmar-192.png
+  assets/web/quenmar-512.png docs/icon.png docs/sprites.png)
 list(SORT expected)
 if(NOT made STREQUAL expected)
   message(FATAL_ERROR "the generator made\n  ${made}\nexpected\n  ${expected}")

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/texts.h"
 #include "platform/toolkit.h"
 #include "text.h"
 #include "ui/canvas.h"
@@ -106,7 +107,7 @@ void createMainWindow(const WindowDescription& description) {
     if (!createFrame(utf8FromGbk(description.caption).c_str(), description.designedOuterSize.width,
                      description.designedOuterSize.height, description.canvasSize.width,
                      description.canvasSize.height)) {
-        showFatalErrorAndExit("The main window could not be created.");
+        showFatalErrorAndExit(MainWindowNotCreatedText);
     }
     for (int i = 0; i < description.menuEntryCount; ++i) {
         const MenuEntry& entry = description.menu[i];

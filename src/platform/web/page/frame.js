@@ -53,6 +53,7 @@ function showFrame() {
   frame.shown = true;
   layOut();
   frame.element.style.visibility = '';
+  keepForOfflineAfterPaint();
 }
 
 // 0 and 1: the outer width and height; 2 and 3: the client area's.

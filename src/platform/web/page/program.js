@@ -133,12 +133,18 @@ function fault(what) {
   showFatalErrorDialog(faultMessage(what));
 }
 
-// The program's allocator stops it with "OOM" when memory cannot be had; anything else
-// is named as the browser gives it.
+// The program's allocator stops it with "OOM" when memory cannot be had, in the words the
+// program itself uses for that fault. A browser without WebAssembly, or one that refuses to
+// compile the program, is named as such rather than by an exception's text; any other
+// fault is named as the browser gives it, after a line of the page's own.
 function faultMessage(what) {
-  if (what === 'OOM') return 'Out of memory: the game could not obtain the memory it needs.';
+  if (what === 'OOM') return '内存不足：游戏无法获得所需的内存。';
+  if (typeof WebAssembly !== 'object') return '此浏览器不支持 WebAssembly，游戏无法运行。';
+  if (what instanceof WebAssembly.CompileError || what instanceof WebAssembly.LinkError) {
+    return '此浏览器无法编译游戏的 WebAssembly，游戏无法运行。';
+  }
   const text = what instanceof Error ? `${what.name}: ${what.message}` : String(what);
-  return `The game stopped on a fault: ${text}`;
+  return `游戏因故障而停止：${text}`;
 }
 
 launcher.addEventListener('click', start);
