@@ -13,7 +13,6 @@ function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight
   const title = make('h1', { id: 'frame-title' });
   title.textContent = caption;
   const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭' });
-  close.textContent = '\u2715';
   close.addEventListener('click', () => input(null, closeProgram));
   titleBar.append(title, close);
 
