@@ -4,8 +4,9 @@
 - Load: from navigation to the first paint of the board frame (the page's first contentful
   paint: nothing of it shows before the frame with its canvas), beside a bare page that only
   paints a grey 544 x 440 canvas from a script (tools/measure/web_floor). Both are served by
-  one local static server, loaded alternately in the same browser with its cache and any
-  service worker bypassed; the median of --runs cold loads each.
+  local static servers alike, loaded alternately in the same browser with its cache and any
+  service worker bypassed, each first in every other round; the median of --runs cold loads
+  each.
 - Size: every file the page loads, raw as served here, and as gzip -9 would send each.
 - Turn: presses on free cells of running games, from the press event (its time stamp, and
   its dispatch to the page) to the last rectangle copied to the canvas (putImageData
@@ -88,9 +89,15 @@ def load_times(driver, page_url, floor_url, runs):
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page, floor = [], []
-    for _ in range(runs):
-        page.append(first_paint(driver, page_url))
-        floor.append(first_paint(driver, floor_url))
+    # Each goes first in every other round: whichever follows the other may find the browser
+    # in a different state (a renderer process to start or to reuse, memory to reclaim).
+    for pair in range(runs):
+        if pair % 2 == 0:
+            page.append(first_paint(driver, page_url))
+            floor.append(first_paint(driver, floor_url))
+        else:
+            floor.append(first_paint(driver, floor_url))
+            page.append(first_paint(driver, page_url))
     return page, floor
 
 

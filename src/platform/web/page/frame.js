@@ -13,7 +13,6 @@ function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight
   const title = make('h1', { id: 'frame-title' });
   title.textContent = caption;
   const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭' });
-  close.textContent = '\u2715';
   close.addEventListener('click', () => input(null, closeProgram));
   titleBar.append(title, close);
 
@@ -45,6 +44,21 @@ function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight
     },
     shown: false,
   };
+}
+
+// The frame's first layout is the page's first of Chinese text, for which the browser looks
+// up a font that has it and loads it: in a fresh page that takes longer than the rest of
+// the layout. Asked for while the program is being compiled, the font is ready when the
+// frame is laid out. Any Chinese text does; the browser keeps the font for the page's life.
+let frameFontLoaded = false;
+function loadFrameFont() {
+  if (frameFontLoaded) return;
+  frameFontLoaded = true;
+  const sample = make('span', { className: 'font-sample', 'aria-hidden': 'true' });
+  sample.textContent = '游戏';
+  desktop.append(sample);
+  void sample.offsetWidth; // a layout, now
+  sample.remove();
 }
 
 // Laid out once, as it shows: the program sets its size first.

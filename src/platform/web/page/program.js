@@ -64,6 +64,8 @@ function start() {
   const module = { page, onAbort: (what) => fault(what) };
   quenmar.program = program = module;
   call(() => createQuenmar(module).catch((error) => fault(error)));
+  // The WebAssembly now compiles away from this thread, which has nothing else to do.
+  loadFrameFont();
 }
 
 // The program has ended: closed (status 0) or stopped by a fatal fault (-1). How many exit
