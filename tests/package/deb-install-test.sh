@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Installs the .deb as a player gets it, on a Debian 12 that has nothing else: a copy of a
-# bare debootstrap root (scripts/debian-root). `apt-get install ./quenmar_*.deb`
+# Installs each .deb as a player gets it, on the Debian release it is for (its version ends in
+# ~deb12 or ~deb13) with nothing else: a copy of a bare debootstrap root of that release
+# (scripts/debian-root). `apt-get install ./quenmar_*.deb`
 # there must bring everything the game needs; the game, started in the root, opens its window
 # on the host's X server and plays one whole game; its desktop entry is valid, a desktop
 # finds its command and its icon; and `apt-get purge` with `apt-get autoremove --purge` must
 # leave the root with the very packages and files it had before.
 #
 # Usage: tests/package/deb-install-test.sh PACKAGES_DIR [WORK_DIR]     (root, or through sudo)
-# WORK_DIR (default build/package-test/debian) holds the copy of the root while the test runs,
-# the listings of it and the end-to-end harness's output. QUENMAR_TEST_ROOT_CACHE (default
-# /var/cache/quenmar-test-root) keeps the bare root and the downloaded packages between runs;
-# without them a run makes the root anew (a few minutes) and downloads about 165 MB.
+#        tests/package/deb-install-test.sh --deb FILE WORK_DIR                  (that .deb alone)
+# WORK_DIR (default build/package-test/debian) holds, in debNN for each release, the copy of
+# the root while the test runs, the listings of it and the end-to-end harness's output.
+# QUENMAR_TEST_ROOT_CACHE (default /var/cache/quenmar-test-root) keeps the bare roots and the
+# downloaded packages between runs; without them a run makes each root anew (a few minutes)
+# and downloads about 165 MB for each.
 set -euo pipefail
 [ "$(id -u)" -eq 0 ] || exec sudo -E "$0" "$@"
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-packages="$(cd "$1" && pwd)"
-work="$(realpath -m "${2:-$repo/build/package-test/debian}")"
+if [ "$1" != --deb ]; then
+  packages="$(cd "$1" && pwd)"
+  work="$(realpath -m "${2:-$repo/build/package-test/debian}")"
+  debs=("$packages"/quenmar_*.deb)
+  [ -f "${debs[0]}" ] || { echo "no quenmar_*.deb in $packages" >&2; exit 2; }
+  status=0
+  for deb in "${debs[@]}"; do
+    release="$(dpkg-deb -f "$deb" Version | sed -n 's/.*~deb\([0-9]*\)$/\1/p')"
+    [ -n "$release" ] || { echo "$deb names no Debian release in its version" >&2; exit 2; }
+    echo "---- $(basename "$deb") on Debian $release"
+    "$0" --deb "$deb" "$work/deb$release" || status=1
+  done
+  exit $status
+fi
+
+deb_path="$(realpath "$2")"
+deb="$(basename "$deb_path")"
+work="$(realpath -m "$3")"
 cache="$(realpath -m "${QUENMAR_TEST_ROOT_CACHE:-/var/cache/quenmar-test-root}")"
-debs=("$packages"/quenmar_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one quenmar_*.deb in $packages" >&2; exit 2; }
-deb="$(basename "${debs[0]}")"
+declare -A suites=([12]=bookworm [13]=trixie)
+release="$(dpkg-deb -f "$deb_path" Version | sed -n 's/.*~deb\([0-9]*\)$/\1/p')"
+suite="${suites[$release]:-}"
+[ -n "$suite" ] || { echo "no Debian root for $deb (release '$release')" >&2; exit 2; }
 target="$work/root"
 export DEBIAN_FRONTEND=noninteractive
 
@@ -101,8 +121,8 @@ snapshot() {
 # that no listing sees them.
 apt_in_root() {
   local before=${#mounts[@]} status=0
-  mkdir -p "$cache/archives/partial"
-  mount_in /var/cache/apt/archives --bind "$cache/archives"
+  mkdir -p "$cache/archives/$suite/partial"
+  mount_in /var/cache/apt/archives --bind "$cache/archives/$suite"
   in_root apt-get -q -y "$@" >>"$work/apt.log" 2>&1 || status=$?
   unmount_to "$before"
   return $status
@@ -112,7 +132,7 @@ apt_in_root() {
 
 started=$SECONDS
 mkdir -p "$work"
-bare="$("$repo/scripts/debian-root" bookworm)"
+bare="$("$repo/scripts/debian-root" "$suite")"
 if mounted_inside; then
   echo "$target has file systems mounted in it from an earlier run: unmount them first" >&2
   exit 1
@@ -125,12 +145,12 @@ mount_in /proc -t proc proc
 in_root apt-get -q update >"$work/apt.log" 2>&1 || { tail -5 "$work/apt.log"; exit 1; }
 apt_in_root dist-upgrade || { tail -5 "$work/apt.log"; exit 1; }
 snapshot bare
-echo "A bare Debian root ready in $((SECONDS - started)) s"
+echo "A bare Debian $release root ready in $((SECONDS - started)) s"
 
 # ---- Installed as a user installs it -------------------------------------------------------
 
 step=$SECONDS
-cp "${debs[0]}" "$target/tmp/$deb"
+cp "$deb_path" "$target/tmp/$deb"
 if ! apt_in_root install "/tmp/$deb"; then
   tail -20 "$work/apt.log"
   exit 1
@@ -160,7 +180,7 @@ if [ -f "$entry" ]; then
     fail "the root has no hicolor theme (no $theme/index.theme) to find Icon=$icon in"
   else
     listed="$(sed -n 's/^Directories=//p' "$theme/index.theme" | tr ',' '\n')"
-    shipped="$(dpkg-deb -c "${debs[0]}" | awk '{ print $6 }' |
+    shipped="$(dpkg-deb -c "$deb_path" | awk '{ print $6 }' |
       sed -n "s|^\./usr/share/icons/hicolor/\(.*\)/$icon\.png$|\1|p")"
     [ -n "$shipped" ] || fail "the package has no hicolor icon named $icon"
     for dir in $shipped; do
