@@ -18,6 +18,7 @@ void ExitRoutineList::runAll() {
     while (!abandoned_ && next_ < routines_.size()) {
         const Routine routine = routines_[next_];
         ++next_;
+        ++ran_;
         routine();
     }
 }

@@ -28,9 +28,13 @@ public:
     // How many routines have been added; read by tests.
     std::size_t size() const { return routines_.size(); }
 
+    // How many routines have been run so far.
+    std::size_t ranCount() const { return ran_; }
+
 private:
     std::vector<Routine> routines_;
     std::size_t next_ = 0;  // the first routine not yet run
+    std::size_t ran_ = 0;   // counted apart from next_, which abandon() moves past the rest
     bool abandoned_ = false;
 };
 

@@ -78,7 +78,8 @@ Size primaryScreenSize();
 // The backing image changed inside `area`: show it on the screen.
 void repaintCanvas(Rect area);
 
-// Information icon, one OK button, no owner, task-modal; returns when the box is closed.
+// Information icon, one OK button, modal: it stays above the main window and keeps the
+// keyboard while it is open, and returns when it is closed.
 void showInformationBox(GbkText text, GbkText title);
 
 // The platform's About box naming the application; returns when it is closed.

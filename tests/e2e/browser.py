@@ -4,7 +4,7 @@ viewport and touch), the boxes found in the accessibility tree as assistive tech
 them, and the page's own record of how the program ended (window.quenmar).
 
 BrowserSession starts the browser (and a static server for the site, unless the page is
-opened from disk); BrowserProgram is one run of the program: a fresh load of the page.
+opened from disk); BrowserDriver is one run of the program: a fresh load of the page.
 """
 
 import base64
@@ -17,8 +17,8 @@ import subprocess
 import threading
 import urllib.parse
 
+from driver import FATAL_FAULTS, MAIN_TITLE, MENUS_BY_MOUSE, QUEUED_INPUT, RESTART, Driver
 from pictures import PLAIN_CANVAS
-from programs import GAME_OVER, MAIN_TITLE, Target
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
 
@@ -36,13 +36,6 @@ KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13,
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
         "space": (" ", "Space", 32, " ")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
-
-
-def web_target(name="chromium", fault_switch=False):
-    return Target(name, None, "chromium", start_timeout=20, exit_timeout=10, boxes_marked_modal=True,
-                  about_box_modal=True, close_refused_under=(GAME_OVER, ABOUT_TITLE),
-                  closings=("Escape", "close request"), other_windows=False, queued_input=False,
-                  about_title=ABOUT_TITLE, driver=BrowserProgram, page=True, fault_switch=fault_switch)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -73,8 +66,10 @@ class BrowserSession(Session):
 
     kind = "browser"
 
-    def __init__(self, work_dir, site, device_scale=1.0, viewport=(1280, 960), touch=False, from_disk=False):
+    def __init__(self, work_dir, site, device_scale=1.0, viewport=(1280, 960), touch=False, from_disk=False,
+                 fault_switch=False):
         self.work_dir = work_dir
+        self.fault_switch = fault_switch  # the test build that can be told to meet a fatal fault
         self.site = os.path.abspath(site)
         self.device_scale = device_scale
         self.screen = viewport
@@ -82,7 +77,6 @@ class BrowserSession(Session):
         self.from_disk = from_disk
         self.server = None
         self.driver = None
-        self.console = []
 
     def start(self):
         from selenium import webdriver
@@ -153,23 +147,32 @@ class BrowserSession(Session):
                 picture.write(base64.b64decode(data))
 
 
-class BrowserProgram:
+class BrowserDriver(Driver):
     """One run of the program: the page loaded afresh. `scale` is the device pixels a canvas
     pixel takes on each side where that is a whole number (else 1, and presses aim inside
-    each canvas pixel's share of the screen)."""
+    each canvas pixel's share of the screen). A box holds the whole page: the frame's close
+    button takes no press under it."""
 
-    def __init__(self, session, target, processes, name="program"):
-        self.session = session
-        self.target = target
+    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT))
+    closings = ("Escape", "close request")
+    about_title = ABOUT_TITLE
+
+    @classmethod
+    def features_in(cls, session):
+        return cls.features | ({FATAL_FAULTS} if session.fault_switch else set())
+
+    def __init__(self, session, target, processes, launch):
+        super().__init__(session, target, processes, launch)
         self.window = FRAME
-        self.work_dir = processes.log_dir
+        # What the page said and asked for before is no business of this run's.
+        session.console_faults()
+        session.requests()
+        self.console = []
         session.driver.get(session.url)
         self.wait_running()
 
     def wait_running(self):
-        wait_for("the program's window", lambda: self.session.script(
-            "return !!(window.quenmar && quenmar.running && document.querySelector('.frame canvas'))"),
-            timeout=self.target.start_timeout)
+        wait_for("the program's window", self.running, timeout=self.start_timeout)
         geometry = self.session.script(
             "const r = document.querySelector('.frame canvas').getBoundingClientRect();"
             "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];")
@@ -197,12 +200,6 @@ class BrowserProgram:
             return btoa(parts.join(''));""")
         check(data is not None, "the page shows no canvas")
         return base64.b64decode(data)
-
-    def canvas_or_none(self):
-        try:
-            return self.canvas()
-        except Failure:
-            return None
 
     def check_screen(self):
         """The screen shows the canvas's pixels: at a whole number of device pixels a canvas
@@ -363,6 +360,36 @@ class BrowserProgram:
     def box_text(self, box):
         return self.dialog_node(box)["description"]
 
+    def check_outcome_box(self, box, text):
+        """The dialog as assistive technology finds it: modal, its text the outcome's."""
+        node = self.dialog_node(box)
+        check(node["properties"].get("modal"), "the outcome box is not modal")
+        check(node["description"] == text, "the outcome box says %r, not %r" % (node["description"], text))
+
+    def closes_under(self, title):
+        return False
+
+    def box_pixels(self, box):
+        """The dialog's rectangle as the browser paints it."""
+        place = self.session.script(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];", box)
+        clip = dict(zip(("x", "y", "width", "height"), place), scale=1)
+        return self.session.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"]
+
+    def press_on_window(self, part, box):
+        """A real press on the canvas's corner, the menu bar's first title or the frame's
+        title: a modal dialog leaves all of them bare, and takes them itself."""
+        if part == "board":
+            self.press_at(self.point((2, 2)))
+        else:
+            selector = {"menu bar": ".frame .menu-bar [role=menuitem]", "title bar": ".frame .title-bar h1"}[part]
+            self.press_on("return document.querySelector('%s');" % selector, part)
+
+    def settle(self, box):
+        """Nothing to wait for: the browser answers a dispatched press once the page has
+        handled it."""
+
     def box_is_modal(self, box):
         return bool(self.dialog_node(box)["properties"].get("modal"))
 
@@ -396,7 +423,7 @@ class BrowserProgram:
         check(buttons == ["关闭"], "the title bar's buttons are %s, not only the close button" % buttons)
         nodes = self.accessible()
         roles = [(node["role"], node["name"]) for node in nodes]
-        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "画板1")):
+        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "棋盘")):
             check(wanted in roles, "the accessibility tree has no %s named %s" % wanted)
         check(("region", "Quenmar") in roles,
               "the frame is not named Quenmar in the accessibility tree")
@@ -410,41 +437,52 @@ class BrowserProgram:
     # -- the program's life
 
     def state(self):
-        return self.session.script(
-            "return [quenmar.running, quenmar.exitStatus, quenmar.exitRoutinesRun]")
+        """The page's record of the program: its exit status and how many exit routines ran
+        (both read from the program as it ended)."""
+        return self.session.script("return [quenmar.exitStatus, quenmar.exitRoutinesRun]")
 
     def running(self):
-        return bool(self.state()[0])
+        """As a player tells: the frame shows, and the icon that starts the program does not."""
+        return self.session.script(
+            "const frame = document.querySelector('.frame canvas'), icon = document.getElementById('launcher');"
+            "return !!frame && frame.getClientRects().length > 0 && !!icon && icon.hidden;")
+
+    def ended(self):
+        """The frame gone and the program's icon shown in its place."""
+        return self.session.script(
+            "const icon = document.getElementById('launcher');"
+            "return !document.querySelector('.frame') && !!icon && !icon.hidden && icon.getClientRects().length > 0;")
 
     def exit_status(self):
         try:
-            return wait_for("the program to end", lambda: self.state()[1] is not None or None,
-                            timeout=self.target.exit_timeout) and self.state()[1]
+            wait_for("the frame to go and the icon to show", self.ended, timeout=self.exit_timeout)
         except Failure:
             raise Failure("the program is still running") from None
+        return self.state()[0]
 
     def stop(self):
         pass  # the next run loads the page afresh
 
     def output(self):
-        return "\n".join(self.session.console)
+        return "\n".join(self.console)
 
     def faults(self):
-        faults = self.session.console_faults()
-        self.session.console.extend(faults)
-        return faults
+        self.console += self.session.console_faults()
+        return list(self.console)
 
-    def check_ended_cleanly(self):
-        running, status, routines = self.state()
-        check(not running, "the program still runs")
-        if status == 0:
-            check(routines == 1, "the exit routine ran %s times" % routines)
+    def leftovers(self):
+        """The exit routines ran once after a closing and never after a fatal fault; the page
+        asked for nothing outside its own files."""
+        found = []
+        status, routines = self.state()
+        if routines != {0: 1, -1: 0}.get(status):
+            found.append("%s exit routines run after exit status %s" % (routines, status))
         foreign = [url for url in self.session.requests()
                    if not (url.startswith(self.session.origin + "/") or url.startswith("data:")
                            or (self.session.origin == "file://" and url.startswith("file://")))]
-        check(not foreign, "the page asked for addresses outside its own: %s" % foreign)
-        faults = self.faults()
-        check(not faults, "the page's console tells of a fault: " + " | ".join(faults))
+        if foreign:
+            found.append("requests outside the page's own files: %s" % foreign)
+        return found
 
     def press_on(self, script, what):
         """A real press on the middle of the element `script` returns."""

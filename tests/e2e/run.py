@@ -1,95 +1,102 @@
 #!/usr/bin/env python3
 """End-to-end tests: the table of scenarios (scenarios.py) run against one real program in
-a fresh display session, each scenario in a fresh run of the program.
+a fresh session, each scenario in a fresh run of the program.
 
     run.py --target qt-x11 --program 'build/dev/bin/quenmar'
     run.py --target wine --program build/windows/bin/quenmar.exe --wine scripts/wine-run [--scale 2]
-    run.py --target qt-wayland --program build/dev/bin/quenmar [--scale 2] [--compositor sway]
+    run.py --target qt-wayland --program build/dev/bin/quenmar [--scale 2]
+    run.py --target qt-sway --program build/dev/bin/quenmar
+    run.py --target chromium --program build/web/site [--device-scale 2] [--from-disk]
 
---program is a command line (split as a shell would, without running one). --only picks
-scenarios by id (a prefix matches: --only close/ runs every closing case). Prints PASS or
-FAIL for each; a failure leaves the screen as a PNG and the program's output in --work-dir.
+The targets are the entries of targets.py. --program is a command line (split as a shell
+would, without running one), quenmar.exe, or the page's folder. --only picks scenarios by
+id (a prefix matches: --only close/ runs every closing case). Prints PASS or FAIL for each;
+a failure leaves the screen as a PNG, the traceback and the program's output in --work-dir.
+--known-failure ID marks a row that fails on a known fault of the program: it is printed
+as KNOWN FAIL with its reason, and passing is then a failure of the run (mark no more).
 """
 
 import argparse
 import contextlib
 import os
-import shlex
 import sys
 import tempfile
 import time
+import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 
 from pictures import Board
-from programs import Program, qt_target, wine_target
 from scenarios import table
-from session import Failure, MISSING_HINT, Processes, SwaySession, WestonSession, XSession, missing_tools
+from session import Failure, MISSING_HINT, Processes, check, missing_tools
+from targets import TARGETS
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 ATTEMPTS = 3  # a scenario that met a board it cannot use runs again, up to this often
 
 
-def make_target(args):
-    if args.target == "qt-x11":
-        return qt_target(shlex.split(args.program))
-    if args.target == "wine":
-        return wine_target(args.wine, args.program, args.scale)
-    if args.target == "qt-wayland":
-        from wayland import qt_wayland_target
-        return qt_wayland_target(shlex.split(args.program), args.compositor, args.scale)
-    from browser import web_target
-    return web_target(args.target, fault_switch=args.fault_switch)
+def attempt(session, target, launch, scenario, log_dir):
+    """One run of the program through `scenario`: its verdict (False for a board it cannot
+    use), or a Failure naming everything that went wrong, however the scenario ended: what
+    the program's output tells and what it left behind are read every time."""
+    with Processes(log_dir) as processes:
+        program = None
+        try:
+            program = target.driver(session, target, processes, launch)
+            if scenario(program) is not False:
+                program.check_ended_cleanly()
+                return True
+        except Exception as error:  # a timeout, a socket, the browser driver: this scenario's failure
+            with open(os.path.join(log_dir, "traceback.txt"), "w") as record:
+                record.write(traceback.format_exc())
+            session.save_screen(os.path.join(log_dir, "failure.png"))
+            found = [str(error) if isinstance(error, Failure) else "%s: %s" % (type(error).__name__, error)]
+            if program is not None:
+                program.stop()
+                found += findings(program)
+                output = program.output().strip()
+                if output:
+                    print("  the program's output: %s" % output, flush=True)
+            raise Failure("; ".join(found)) from None
+        finally:
+            if program is not None:
+                program.stop()
+    # A board the scenario cannot use: the run has been stopped, and must have told of no fault.
+    found = findings(program)
+    check(not found, "; ".join(found))
+    return False
 
 
-def make_session(args, work_dir):
-    if args.target == "chromium":
-        from browser import BrowserSession
-        viewport = tuple(int(value) for value in args.viewport.split("x"))
-        return BrowserSession(work_dir, args.program, args.device_scale, viewport, args.touch, args.from_disk)
-    screen = tuple(int(value) for value in args.screen.split("x"))
-    if args.target == "qt-wayland" and args.compositor == "sway":
-        return SwaySession(work_dir)
-    if args.target == "qt-wayland":
-        return WestonSession(work_dir, screen, args.scale)
-    return XSession(work_dir, screen)
+def findings(program):
+    """What the program's output and what it left behind tell of a fault, once it has ended."""
+    try:
+        faults, left = program.faults(), program.leftovers()
+    except Exception as error:
+        return ["what the program left could not be read: %s: %s" % (type(error).__name__, error)]
+    return ((["the program's output tells of a fault: " + " | ".join(faults)] if faults else [])
+            + (["the program left " + "; ".join(left)] if left else []))
 
 
-def run_scenario(session, target, scenario, work_dir, name):
-    """Runs `scenario` on fresh runs of the program until it gives a verdict; every run is
-    stopped and checked for faults, however the scenario ends."""
-    for attempt in range(ATTEMPTS):
-        with Processes(os.path.join(work_dir, "attempt-%d" % attempt)) as processes:
-            program = None
-            try:
-                program = (target.driver or Program)(session, target, processes)
-                verdict = scenario(program)
-                if verdict is not False:
-                    program.check_ended_cleanly()
-                    return
-            except Failure:
-                session.save_screen(os.path.join(work_dir, "failure.png"))
-                if program is not None:
-                    program.stop()
-                    print("  the program's output: %s" % program.output().strip(), flush=True)
-                raise
-            finally:
-                if program is not None:
-                    program.stop()
+def run_scenario(session, target, launch, scenario, work_dir):
+    """Runs `scenario` on fresh runs of the program until it gives a verdict."""
+    for number in range(ATTEMPTS):
+        verdict = attempt(session, target, launch, scenario, os.path.join(work_dir, "attempt-%d" % number))
+        if verdict is not False:
+            return
     raise Failure("%d boards in a row could not be used" % ATTEMPTS)
 
 
-def main():
+def parse(arguments=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--target", required=True, choices=("qt-x11", "qt-wayland", "wine", "chromium"))
+    parser.add_argument("--target", required=True, help="one of: " + ", ".join(TARGETS))
     parser.add_argument("--program", required=True,
                         help="the program's command line, quenmar.exe, or the page's folder (the site)")
     parser.add_argument("--wine", default="wine", help="how to run a Windows program (scripts/wine-run)")
     parser.add_argument("--scale", type=int, default=1, help="screen pixels a canvas pixel takes on each side")
     parser.add_argument("--screen", default="1024x768",
                         help="the X screen, WIDTHxHEIGHT (Weston's output, in its own pixels)")
-    parser.add_argument("--compositor", default="weston", choices=("weston", "sway"),
-                        help="the Wayland compositor, nested in an X session")
+    parser.add_argument("--compositor", choices=("weston", "sway"),
+                        help="with --target qt-wayland, the compositor (sway: the same as --target qt-sway)")
     parser.add_argument("--device-scale", type=float, default=1.0, help="the browser's device pixels a CSS pixel")
     parser.add_argument("--viewport", default="1280x960", help="the browser's viewport in CSS pixels")
     parser.add_argument("--touch", action="store_true", help="a phone: touch instead of a mouse")
@@ -98,40 +105,56 @@ def main():
                         help="the page is the test build that can be told to meet a fatal fault")
     parser.add_argument("--assets", default=ASSETS, help="the folder holding the sprite GIFs")
     parser.add_argument("--only", action="append", default=[], help="scenario ids (or their prefixes) to run")
+    parser.add_argument("--known-failure", action="append", default=[], metavar="ID",
+                        help="a row that fails on a known fault of the program")
     parser.add_argument("--work-dir", default=None)
     parser.add_argument("--seed", type=int, default=1204)
     parser.add_argument("--events", type=int, default=1000, help="presses and menu commands in the burst")
-    args = parser.parse_args()
+    options = parser.parse_args(arguments)
+    if options.target == "qt-wayland" and options.compositor == "sway":
+        options.target = "qt-sway"
+    if options.target not in TARGETS:
+        parser.error("no target %s (targets: %s)" % (options.target, ", ".join(TARGETS)))
+    return options
 
-    missing = missing_tools(("convert", "chromium", "chromedriver") if args.target == "chromium" else None)
-    if args.target == "qt-wayland":
-        missing += missing_tools(("weston", "weston-debug", "weston-flower") if args.compositor == "weston"
-                                 else ("sway", "swaymsg"))
+
+def main():
+    options = parse()
+    target = TARGETS[options.target]
+    missing = missing_tools(target.tools)
     if missing:
         print("missing tools: " + " ".join(missing) + MISSING_HINT)
         return 2
-    target = make_target(args)
-    board = Board(args.assets)
-    rows = [row for row in table(board, args.seed, args.events) if row[3](target)
-            and (not args.only or any(row[0] == only or row[0].startswith(only) for only in args.only))]
-    if not rows:
-        print("no scenario matches " + " ".join(args.only))
-        return 2
+    launch = target.launch_for(options)
+    board = Board(options.assets)
     failures = []
     with contextlib.ExitStack() as stack:
-        work_dir = args.work_dir or stack.enter_context(tempfile.TemporaryDirectory(prefix="quenmar-e2e-"))
+        work_dir = options.work_dir or stack.enter_context(tempfile.TemporaryDirectory(prefix="quenmar-e2e-"))
         os.makedirs(work_dir, exist_ok=True)
-        session = stack.enter_context(make_session(args, work_dir))
+        session = stack.enter_context(target.session(options, work_dir))
+        features = target.driver.features_in(session)
+        rows = [row for row in table(board, options.seed, options.events)
+                if row.applies(target.driver, features)
+                and (not options.only or any(row.id == only or row.id.startswith(only) for only in options.only))]
+        if not rows:
+            print("no scenario matches " + " ".join(options.only))
+            return 2
         print("%s (%s)" % (target.name, work_dir), flush=True)
-        for number, (ident, name, scenario, _) in enumerate(rows, start=1):
+        for number, row in enumerate(rows, start=1):
             started = time.monotonic()
-            scenario_dir = os.path.join(work_dir, "%02d-%s" % (number, ident.replace("/", "-")))
+            scenario_dir = os.path.join(work_dir, "%02d-%s" % (number, row.id.replace("/", "-")))
+            known = row.id in options.known_failure
             try:
-                run_scenario(session, target, scenario, scenario_dir, name)
-                print("PASS  %s: %s (%.1f s)" % (ident, name, time.monotonic() - started), flush=True)
+                run_scenario(session, target, launch, row.scenario, scenario_dir)
+                if known:
+                    failures.append(row.id)
+                print("%s  %s: %s (%.1f s)" % ("UNEXPECTED PASS (unmark it)" if known else "PASS", row.id, row.name,
+                                               time.monotonic() - started), flush=True)
             except Failure as failure:
-                failures.append(ident)
-                print("FAIL  %s: %s: %s (see %s)" % (ident, name, failure, scenario_dir), flush=True)
+                if not known:
+                    failures.append(row.id)
+                print("%s  %s: %s: %s (see %s)" % ("KNOWN FAIL" if known else "FAIL", row.id, row.name, failure,
+                                                   scenario_dir), flush=True)
     if failures:
         print("%d of %d failed: %s" % (len(failures), len(rows), " ".join(failures)))
     return 1 if failures else 0

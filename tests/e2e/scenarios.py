@@ -5,16 +5,21 @@ may show (pictures.Board), plays as a player would, and checks the screen agains
 of the rules (rules.Game). A scenario returns False when it met a board it cannot use (the
 obstacles shut the cat in at once); it then runs again on a new board.
 
+Each scenario talks to the program through its driver (driver.Driver); which rows a target
+runs is said by its driver's features.
+
 Where a check is that something did not happen, an event that must change something is
 sent after it (the About box asked for and closed): the program takes its events in order,
 so once that has shown, the one before has been handled.
 """
 
+import collections
 import random
 import time
 
+from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE,
+                    OTHER_WINDOWS, QUEUED_INPUT, RESTART)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
-from programs import GAME_OVER, MAIN_TITLE
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, wait_for
 
@@ -79,15 +84,7 @@ def handled(program):
     for now, has shown and been closed again."""
     program.activate()
     program.keys(*ABOUT)
-    if program.target.page:
-        # The page drops keys pressed in the instant between a box closing and the program
-        # going on (a known fault of the page); asked again, a second request cannot open a
-        # second box, since the page takes no keys while one is open.
-        try:
-            wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=5)
-        except Failure:
-            program.keys(*ABOUT)
-    close_box(program, program.target.about_title)
+    close_box(program, program.about_title)
 
 
 def close_box(program, title, what=None):
@@ -102,6 +99,21 @@ def close_box(program, title, what=None):
     wait_for("the box %s to close" % title, lambda: not program.boxes(title))
     check(program.running(), "closing the box %s ended the program" % title)
     program.activate()
+
+
+def board_stays(program, board, expected, what):
+    """The board read once everything sent before has been handled: after a box has closed
+    the screen may still be drawing what lay under it, so the expected board is waited for,
+    and one that never comes is a failure."""
+    board_becomes(program, board, expected, what, timeout=5.0)
+
+
+def canvas_stays(program, expected, what):
+    """As board_stays, for a canvas compared pixel for pixel (the plain grey one)."""
+    try:
+        wait_for(what, lambda: program.canvas_or_none() == expected, timeout=5.0)
+    except Failure:
+        raise Failure(what) from None
 
 
 def start_game(program, board, previous=None):
@@ -129,6 +141,9 @@ def turn(program, board, game, cell, repeat=1):
         program.uncover_board(box[0])
     board_becomes(program, board, game.kinds(), what)
     if game.playing:
+        # Only a first look: the box could still be on its way. What comes next in every
+        # scenario is the barrier: a press (the board must change, and a box would hold
+        # it) or the closing key (a box would take it, and the program would go on).
         check(not program.boxes(GAME_OVER), "%s: an outcome box with the cat inside the board" % what)
     return outcome
 
@@ -193,15 +208,10 @@ def whole_game(program, board, choose, outcome_wanted):
         return False  # a board where the strategy did not lead to this outcome; play another
     box = program.boxes(GAME_OVER)
     check(len(box) == 1, "%d outcome boxes" % len(box))
-    text = program.box_text(box[0])
-    expected = OUTCOME_TEXTS[game.outcome].format(fences=game.fences())
-    check(text in (None, expected), "the outcome box says %r, not %r" % (text, expected))
-    if program.target.boxes_marked_modal:
-        check(program.box_is_modal(box[0]), "the outcome box is not marked modal")
+    program.check_outcome_box(box[0], OUTCOME_TEXTS[game.outcome].format(fences=game.fences()))
 
     # While the box is open the board takes no press; once it is closed, the game is over
     # and presses do nothing either.
-    canvas = program.canvas()
     free = [cell for cell in CELLS if cell != game.cat and game.board[cell] == 0]
     if free:
         program.click(on_disc(free[0]))
@@ -209,7 +219,8 @@ def whole_game(program, board, choose, outcome_wanted):
     if free:
         program.click(on_disc(free[-1]))
     handled(program)
-    check(program.canvas() == canvas, "a press changed the board of a game that is over")
+    board_stays(program, board, game.kinds(), "a press on the board of a game that is over")
+    program.check_screen()
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
 
@@ -228,10 +239,10 @@ def keys_and_about(program, board):
     """The About box from the menu keys; closing it leaves the program as it was; Escape
     then ends the program."""
     program.keys(*ABOUT)
-    about = wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=15)
+    about = wait_for("the About box", lambda: program.boxes(program.about_title), timeout=15)
     check(len(about) == 1, "%d About boxes" % len(about))
-    close_box(program, program.target.about_title)
-    check(program.canvas() == PLAIN_CANVAS, "the About box changed the board")
+    close_box(program, program.about_title)
+    canvas_stays(program, PLAIN_CANVAS, "the About box changed the board")
     program.activate()
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
@@ -247,7 +258,7 @@ def click_through(program, board):
         wait_for("the game's window to be active", program.is_active)
     if not game.playing:
         return False
-    how = "alt+F4" if "alt+F4" in program.target.closings else "Escape"
+    how = "alt+F4" if "alt+F4" in program.closings else "Escape"
     program.keys(how)
     ends_with_status_0(program, how)
 
@@ -345,6 +356,39 @@ def maximise_by_compositor(program, board):
     maximised_and_back(program, box[0], "the outcome box")
     close_box(program, GAME_OVER)
     board_becomes(program, board, game.kinds(), "the finished game")
+    program.check_screen()
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+# ---- A box the game waits for ----------------------------------------------------------------
+
+def box_holds(program, board):
+    """With the outcome box open, presses on the board, the menu bar and the title bar away
+    from its buttons (not the close button: closing is granted under a box on purpose)
+    leave the box on top, by what the screen shows of it (which greys a box that has lost
+    the keyboard); the board takes none of them; Return then closes the box. Which window
+    the desktop says has the keyboard is not asked: a compositor may move it to the window
+    pressed, and the program then hands the keys on to the box."""
+    game = to_outcome_box(program, board)
+    boxes = program.boxes(GAME_OVER)
+    check(len(boxes) == 1, "%d outcome boxes" % len(boxes))
+    box = boxes[0]
+    program.place_over_window(box)
+    wait_for("the outcome box to take the keyboard", lambda: program.has_focus(box))
+    program.settle(box)
+    shown = program.box_pixels(box)
+    for part in ("board", "menu bar", "title bar"):
+        program.press_on_window(part, box)
+        program.settle(box)
+        check(program.box_pixels(box) == shown, "after a press on the %s the outcome box does not show as it did "
+              "(covered, or drawn as a window without the keyboard)" % part)
+    program.keys("Return")
+    try:
+        wait_for("the outcome box to close", lambda: not program.boxes(GAME_OVER))
+    except Failure:
+        raise Failure("Return did not close the outcome box after the presses") from None
+    board_stays(program, board, game.kinds(), "the board after the presses under the outcome box")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
 
@@ -395,12 +439,12 @@ def to_queued_presses(program, board):
 def to_about_box(program, board):
     program.activate()
     program.keys(*ABOUT)
-    wait_for("the About box", lambda: program.boxes(program.target.about_title), timeout=15)
+    wait_for("the About box", lambda: program.boxes(program.about_title), timeout=15)
 
 
 SETUP = {"idle": to_idle, "playing": to_playing, "over": to_over, "outcome box open": to_outcome_box,
          "About box open": to_about_box, "presses still queued": to_queued_presses}
-BOX_OF = {"outcome box open": lambda target: GAME_OVER, "About box open": lambda target: target.about_title}
+BOX_OF = {"outcome box open": lambda program: GAME_OVER, "About box open": lambda program: program.about_title}
 CLOSINGS = ("Escape", "alt+F4", "close request")
 # How the window is closed: Escape and Alt+F4 to the focused window, and the window
 # manager's close request (its close button, its window menu) to the main window. With a box
@@ -414,19 +458,19 @@ CLOSE_CASES = ([(phase, how) for phase in ("idle", "playing", "over", "outcome b
 
 def close_case(program, board, phase, how):
     SETUP[phase](program, board)
-    title = BOX_OF[phase](program.target) if phase in BOX_OF else None
+    title = BOX_OF[phase](program) if phase in BOX_OF else None
     if title and how == "Escape in the main window":
         program.focus(program.window)
         program.keys("Escape")
     elif title and how != "close request":
         box = wait_for("the box", lambda: program.boxes(title))[0]
-        check(program.has_focus(box), "the box does not have the focus")
+        wait_for("the box to take the keyboard", lambda: program.has_focus(box))
         program.keys(how)
         wait_for("the box to close", lambda: not program.boxes(title))
         handled(program)
         check(program.running(), "%s on the box ended the program, not only the box" % how)
         program.keys(how)
-    elif title in program.target.close_refused_under:
+    elif title and not program.closes_under(title):
         # The window behind the box takes the request only once the box has gone: closing
         # the box must leave the program running, and a second request then ends it.
         program.request_close()
@@ -434,13 +478,13 @@ def close_case(program, board, phase, how):
         handled(program)
         check(program.running(), "a close request reached the window behind the box %s" % title)
         program.request_close()
-    elif phase == "presses still queued" and GAME_OVER in program.target.close_refused_under:
+    elif phase == "presses still queued" and not program.closes_under(GAME_OVER):
         # The request races the last press: it ends the program if it comes first; if the
         # outcome box has opened first, it does not reach the window behind the box, which
         # a second request after closing the box then ends.
         program.request_close()
         try:
-            wait_for("the program to end", lambda: not program.running(), timeout=program.target.exit_timeout)
+            wait_for("the program to end", lambda: not program.running(), timeout=program.exit_timeout)
         except Failure:
             check(program.boxes(GAME_OVER), "a close request did not end the program, and no outcome box held it")
             close_box(program, GAME_OVER)
@@ -455,13 +499,13 @@ def close_case(program, board, phase, how):
         check(not window_title or not program.boxes(window_title), "the window %s outlived the program" % window_title)
 
 
-def closing_applies(target, phase, how):
-    if phase == "presses still queued" and not target.queued_input:
+def closing_applies(driver, features, phase, how):
+    if phase == "presses still queued" and QUEUED_INPUT not in features:
         return False
     if how == "Escape in the main window":
         # Past a modal About box the main window cannot be activated.
-        return "Escape" in target.closings and not target.about_box_modal
-    return how in target.closings
+        return "Escape" in driver.closings and LIVE_BESIDE_ABOUT in features
+    return how in driver.closings
 
 
 # ---- The burst ------------------------------------------------------------------------------
@@ -562,7 +606,7 @@ class Burst:
                 # Which of the games is on the screen cannot be told apart, so the About
                 # box, asked for last, shows when all of them have been drawn.
                 self.program.keys(*(NEW_GAME * commands + ABOUT))
-                close_box(self.program, self.program.target.about_title)
+                close_box(self.program, self.program.about_title)
                 self.sent += 1
             self.sent += commands
             start = fresh_board(self.program, self.board, self.obstacles)
@@ -597,8 +641,9 @@ class Burst:
         self.press([self.presses.anywhere() for _ in range(self.rng.randint(3, 12))])
         handled(self.program)
         self.sent += 2
-        board_becomes(self.program, self.board, game.kinds(), what, timeout=1.0)
+        board_stays(self.program, self.board, game.kinds(), what)
         check(not self.program.boxes(GAME_OVER), "%s: an outcome box too many" % what)
+        self.program.check_screen()
 
     def interrupted(self, start):
         """Presses, and a new game asked for in the same breath, while the program is still
@@ -675,41 +720,51 @@ def fatal_fault(program, board, which):
 
 # ---- The table ------------------------------------------------------------------------------
 
+Row = collections.namedtuple("Row", "id name scenario applies")
+
+
+def needs(feature):
+    """A row for the targets whose driver has `feature`."""
+    return lambda driver, features: feature in features
+
+
 def table(board, seed=1204, events=1000):
-    """(id, name, scenario, applies) for every scenario: a scenario is called with a fresh
-    Program; applies(target) says whether it fits that program."""
-    everywhere = lambda target: True
+    """Every scenario as a Row: the scenario is called with a fresh run of the program (a
+    driver.Driver); applies(driver class, features) says whether it fits that target."""
+    everywhere = lambda driver, features: True
     rows = [
-        ("window", "the window's settings and place", lambda program: window_settings(program, board)),
-        ("game", "a whole game the cat escapes, with presses that must do nothing on the way",
-         lambda program: whole_game(program, board, escaping, "escaped")),
-        ("trap", "a whole game the cat is trapped in",
-         lambda program: whole_game(program, board, trapping, "trapped")),
-        ("about", "the About box from the keys, then Escape", lambda program: keys_and_about(program, board)),
-        ("click-through", "a press that activates the window, then Alt+F4 in the middle of a game",
-         lambda program: click_through(program, board), lambda target: target.other_windows),
-        ("edges", "presses at the edges of discs and of screen blocks", lambda program: block_edges(program, board)),
-        ("maximise/title-bar", "a double-click on the title bar in a game: no maximising",
-         lambda program: maximise_by_title_bar(program, board), lambda target: target.maximise_requests),
-        ("maximise/compositor", "the compositor's maximise binding on the window in a game and on the outcome box",
-         lambda program: maximise_by_compositor(program, board), lambda target: target.maximise_requests),
+        Row("window", "the window's settings and place", lambda program: window_settings(program, board), everywhere),
+        Row("game", "a whole game the cat escapes, with presses that must do nothing on the way",
+            lambda program: whole_game(program, board, escaping, "escaped"), everywhere),
+        Row("trap", "a whole game the cat is trapped in",
+            lambda program: whole_game(program, board, trapping, "trapped"), everywhere),
+        Row("about", "the About box from the keys, then Escape", lambda program: keys_and_about(program, board),
+            everywhere),
+        Row("box-holds", "presses on the window under the outcome box leave it on top with the keyboard",
+            lambda program: box_holds(program, board), everywhere),
+        Row("click-through", "a press that activates the window, then Alt+F4 in the middle of a game",
+            lambda program: click_through(program, board), needs(OTHER_WINDOWS)),
+        Row("edges", "presses at the edges of discs and of screen blocks", lambda program: block_edges(program, board),
+            everywhere),
+        Row("maximise/title-bar", "a double-click on the title bar in a game: no maximising",
+            lambda program: maximise_by_title_bar(program, board), needs(MAXIMISE_REQUESTS)),
+        Row("maximise/compositor", "the compositor's maximise binding on the window in a game and on the outcome box",
+            lambda program: maximise_by_compositor(program, board), needs(MAXIMISE_REQUESTS)),
     ]
-    rows = [row if len(row) == 4 else row + (everywhere,) for row in rows]
     for phase, how in CLOSE_CASES:
-        rows.append(("close/%s/%s" % (phase.replace(" ", "-"), how.replace(" ", "-")),
-                     "closed by %s, %s" % (how, phase),
-                     lambda program, phase=phase, how=how: close_case(program, board, phase, how),
-                     lambda target, phase=phase, how=how: closing_applies(target, phase, how)))
-    rows.append(("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
-                 lambda program: Burst(program, board, seed, events).run(), everywhere))
-    page = lambda target: target.page
+        rows.append(Row("close/%s/%s" % (phase.replace(" ", "-"), how.replace(" ", "-")),
+                        "closed by %s, %s" % (how, phase),
+                        lambda program, phase=phase, how=how: close_case(program, board, phase, how),
+                        lambda driver, features, phase=phase, how=how: closing_applies(driver, features, phase, how)))
     rows += [
-        ("restart", "closed, then started again from the page's icon", lambda program: restart_from_icon(program, board),
-         page),
-        ("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
-         lambda program: menus_by_mouse_and_arrows(program, board), page),
+        Row("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
+            lambda program: Burst(program, board, seed, events).run(), everywhere),
+        Row("restart", "closed, then started again from the page's icon", lambda program: restart_from_icon(program, board),
+            needs(RESTART)),
+        Row("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
+            lambda program: menus_by_mouse_and_arrows(program, board), needs(MENUS_BY_MOUSE)),
     ]
-    rows += [("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
-              lambda program, which=which: fatal_fault(program, board, which), lambda target: target.fault_switch)
+    rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
+                 lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))
              for which in FAULTS]
     return rows

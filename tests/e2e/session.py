@@ -132,9 +132,10 @@ class XSession(Session):
     kind = "x11"
     window_manager = True
 
-    def __init__(self, work_dir, screen=(1024, 768)):
+    def __init__(self, work_dir, screen=(1024, 768), scale=1):
         self.work_dir = work_dir
         self.screen = screen
+        self.scale = scale  # screen pixels a canvas pixel takes on each side (Windows' DPI)
         self.processes = Processes(os.path.join(work_dir, "session"))
         self.env = None  # what the program under test runs with
         self.x_env = None  # what the X tools run with
@@ -248,9 +249,8 @@ class WestonSession(XSession):
     strip = 16  # screen pixels beside and below Weston's window
 
     def __init__(self, work_dir, output=(1024, 768), scale=1):
-        super().__init__(work_dir, (output[0] * scale + self.strip, output[1] * scale + self.strip))
+        super().__init__(work_dir, (output[0] * scale + self.strip, output[1] * scale + self.strip), scale)
         self.output = output
-        self.scale = scale
         self.outside = (output[0] * scale + self.strip // 2, output[1] * scale + self.strip // 2)
 
     def start(self):
@@ -348,15 +348,22 @@ def wait_for_wine_desktop_to_go(display, timeout=5.0):
 
 
 def _wine_desktops_on(display):
+    return session_processes(lambda arguments: arguments[0].lower().endswith(b"explorer.exe")
+                             and b"/desktop" in arguments, b"DISPLAY=" + display.encode())
+
+
+def session_processes(matches, marker):
+    """The processes whose arguments (a list of bytes) `matches` accepts and whose
+    environment holds `marker` (b"DISPLAY=:5"): what runs in one session, found in /proc."""
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
                 arguments = cmdline.read().split(b"\0")
-            if not arguments[0].lower().endswith(b"explorer.exe") or b"/desktop" not in arguments:
+            if not matches(arguments):
                 continue
             with open("/proc/%s/environ" % pid, "rb") as environ:
-                if b"DISPLAY=" + display.encode() in environ.read().split(b"\0"):
+                if marker in environ.read().split(b"\0"):
                     found.append(int(pid))
         except OSError:
             continue  # gone meanwhile, or not ours to read

@@ -9,8 +9,7 @@ program's side of the protocol (WAYLAND_DEBUG=client, written with the rest of i
 to its file: size limits, configure events, the requests it sends, the keyboard focus),
 and by the pixels on the screen.
 
-WestonProgram and SwayProgram are one run of the program under each; qt_wayland_target
-says what the program does its own way there.
+WestonDriver and SwayDriver are one run of the program under each.
 """
 
 import collections
@@ -18,14 +17,14 @@ import contextlib
 import glob
 import os
 import re
-import subprocess
-import time
 
+from driver import MAIN_TITLE, MAXIMISE_REQUESTS, OTHER_WINDOWS, QUEUED_INPUT, Driver
 from pictures import PLAIN_CANVAS
-from programs import MAIN_TITLE, QT_FAULT_SIGNS, Program, Target
+from room import free_place, overlap
 from rules import CANVAS
-from session import Failure, check, stop, wait_for
+from session import Failure, Processes, check, read_log, wait_for
 from x11 import Windows
+from x11_driver import X11Driver
 
 # One line of WAYLAND_DEBUG: "[ 7415.766]  -> xdg_toplevel@19.set_min_size(544, 487)" for a
 # request, without the arrow for an event. libwayland 1.23 (Debian 13) names the event queue
@@ -49,18 +48,6 @@ GAP = 10  # pixels kept free beside a window moved out of the way
 # names it for the scenarios; `surface` is its wl_surface in the program's protocol log
 # (None where the compositor does not say).
 Window = collections.namedtuple("Window", "key title app_id pid x y width height surface focused")
-
-
-def qt_wayland_target(command, compositor="weston", scale=1):
-    """The Qt program as a Wayland client: placed by the compositor (not centred), boxes
-    with no modal mark a compositor can show, closed by Escape and by the close button of
-    its title bar on Weston, which binds no key to closing; under sway by the compositor's
-    own close request."""
-    name = "qt-wayland" + ("" if compositor == "weston" else "-" + compositor) + ("" if scale == 1 else "-%d00" % scale)
-    weston = compositor == "weston"
-    return Target(name, command, "quenmar", scale=scale, centred=False, boxes_marked_modal=False,
-                  closings=("Escape", "close request") if weston else ("close request",), other_windows=weston,
-                  maximise_requests=weston, driver=WestonProgram if weston else SwayProgram)
 
 
 class Toplevel:
@@ -89,7 +76,11 @@ class ProtocolLog:
         self.toplevels = {}  # xdg_toplevel -> Toplevel
         self.by_xdg_surface = {}  # xdg_surface -> Toplevel
         self.keyboard = None  # the wl_surface with the keyboard focus
+        self.pointer_events = 0  # the pointer's entries and moves over the program's windows
+        self.pointer = None  # the wl_surface the pointer is over, None when over none of the program's
         self.popups = 0  # menus opened (xdg_popup configured) or refused (popup_done)
+        self.moving = False  # a move asked for (xdg_toplevel.move), its grab not seen yet
+        self.grabs = 0  # moves the compositor has taken over: the pointer left the window
 
     def update(self):
         with open(self.path, "rb") as log:
@@ -115,10 +106,21 @@ class ProtocolLog:
             toplevel = Toplevel(self.surfaces.get(number))
             self.toplevels[ids[0]] = toplevel
             self.by_xdg_surface[number] = toplevel
+        elif interface == "xdg_toplevel" and message == "move" and match["request"]:
+            self.moving = True
         elif interface == "xdg_toplevel" and number in self.toplevels:
             self.toplevel_message(self.toplevels[number], message, args)
         elif interface == "wl_keyboard" and message in ("enter", "leave"):
             self.keyboard = ids[0] if message == "enter" else None
+        elif interface == "wl_pointer" and message in ("enter", "motion") and not match["request"]:
+            self.pointer_events += 1
+            if message == "enter":
+                self.pointer = ids[0]
+        elif interface == "wl_pointer" and message == "leave" and not match["request"]:
+            self.pointer = None
+            if self.moving:
+                self.grabs += 1
+                self.moving = False
         elif interface == "xdg_popup" and message in ("configure", "popup_done") and not match["request"]:
             self.popups += 1
 
@@ -153,29 +155,30 @@ class ProtocolLog:
         return found[-1] if found else None
 
 
-def overlap(a, b):
-    """Whether rectangles (x, y, width, height) share a pixel."""
-    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+def pixel_list(rgb):
+    return [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
 
 
 def rect(window):
     return (window.x, window.y, window.width, window.height)
 
 
-class WaylandProgram(Program):
+class WaylandDriver(X11Driver):
     """One run of the Qt program as a Wayland client. What differs between compositors
-    (how windows are listed, focused, moved and closed) is left to the subclasses."""
+    (how windows are listed, focused, moved and closed) is left to the subclasses. Nothing
+    in the protocol marks a box modal (Qt keeps the program modal itself), and the
+    compositor places the window where it likes."""
 
-    def __init__(self, session, target, processes, name="program"):
-        self.session = session
-        self.target = target
-        self.scale = target.scale
-        check(self.scale == session.scale, "the target's scale is not the compositor's")
+    pointer_shown_on_background = True  # the compositor draws a pointer over no window too
+
+    def __init__(self, session, target, processes, launch):
+        Driver.__init__(self, session, target, processes, launch)
+        self.scale = session.scale
         self.windows = Windows(session)  # the X tools: keys, clicks and the pointer
-        self.process = processes.start(name, target.command, dict(session.env, WAYLAND_DEBUG="client"))
+        self.process = processes.start("program", launch.command, dict(session.env, WAYLAND_DEBUG="client"))
         self.protocol = ProtocolLog(self.process.log_path)
-        self.pointer_moved = True
-        self.window = wait_for("the main window", self.main_window, timeout=target.start_timeout)
+        self.parked = False
+        self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
         left, top, _, _ = self.canvas_rect()
         self.origin = self.screen_point_of(left, top)
         wait_for("the main window to take the keyboard", lambda: self.has_focus(self.window))
@@ -247,42 +250,52 @@ class WaylandProgram(Program):
     # -- the pointer and the canvas
 
     def park_pointer(self):
-        """The pointer away from the program's windows: the compositor draws it into what
-        the screen shows."""
-        self.session.connection().move_to(*self.clear_corner())
-        self.pointer_moved = False
-        time.sleep(0.05)  # for the compositor to draw the screen without it
+        """The pointer away from the program's windows, to a corner clear of every window
+        (unless it is there already): the compositor draws it into what the screen shows.
+        Once the corner shows it, the compositor has drawn a frame without it where it was.
+        The session keeps where it was parked until a driver moves it again."""
+        if self.parked:
+            return
+        corner = free_place((PARK_ROOM, PARK_ROOM), self.output_size(), [rect(w) for w in self.desktop_windows()])
+        check(corner is not None, "no corner of the screen is clear of windows")
+        if getattr(self.session, "parked_at", None) != corner or self.protocol.update().pointer is not None:
+            # The compositor may lag behind the X server: the pointer has left the program's
+            # windows once the program is told so, and the next frame drawn shows it in the
+            # corner (which is of one colour without it).
+            connection = self.session.connection()
+            square = self.screen_point_of(*corner) + (PARK_ROOM * self.scale, PARK_ROOM * self.scale)
+            connection.move_to(*self.screen_point_of(corner[0] + 1, corner[1] + 1))
+            wait_for("the pointer to leave the program's windows", lambda: self.protocol.update().pointer is None)
+            if self.pointer_shown_on_background:
+                wait_for("the compositor to draw the pointer in a clear corner",
+                         lambda: len(set(pixel_list(connection.pixels(*square)))) > 1)
+        self.session.parked_at = corner
+        self.parked = True
 
-    def clear_corner(self):
-        """A corner of the output clear of the program's windows, on the screen."""
-        width, height = self.output_size()
-        taken = [rect(window) for window in self.ours()]
-        corners = [(0, 0), (width - PARK_ROOM, 0), (0, height - PARK_ROOM), (width - PARK_ROOM, height - PARK_ROOM)]
-        corner = next((c for c in corners if not any(overlap((c[0], c[1], PARK_ROOM, PARK_ROOM), t) for t in taken)),
-                      None)
-        check(corner is not None, "no corner of the screen is clear of the program's windows")
-        return self.screen_point_of(corner[0] + 1, corner[1] + 1)
+    def pointer_moves(self):
+        """Called before the pointer is moved: it will have to be parked again."""
+        self.session.parked_at = None
+        self.parked = False
 
     def canvas(self):
-        if self.pointer_moved:
-            self.park_pointer()
+        self.park_pointer()
         return super().canvas()
 
     def click(self, pixel, repeat=1, within=None):
-        self.pointer_moved = True
+        self.pointer_moves()
         super().click(pixel, repeat, within)
 
     def press_fast(self, pixels):
-        self.pointer_moved = True
+        self.pointer_moves()
         super().press_fast(pixels)
 
     def double_click_between(self, first, second):
-        self.pointer_moved = True
+        self.pointer_moves()
         super().double_click_between(first, second)
 
     def click_at(self, x, y, repeat=1):
         """A click (or `repeat` quick ones) on the compositor's pixel (x, y)."""
-        self.pointer_moved = True
+        self.pointer_moves()
         self.session.connection().move_to(*self.screen_point_of(x, y))
         self.session.tool("xdotool", "click", "--repeat", str(repeat), "--delay", "60", "1")
 
@@ -317,8 +330,57 @@ class WaylandProgram(Program):
     def has_focus(self, window):
         raise NotImplementedError
 
-    def box_is_modal(self, box):
-        return False  # nothing in the protocol marks a box modal: Qt keeps the program modal
+    def check_outcome_box(self, box, text):
+        """Nothing in the protocol marks a box modal (Qt keeps the program modal itself),
+        and the box's text is drawn by the program: the Qt window tests
+        (tests/qt/boxes_test.cpp) check the text and its fence count on the real box."""
+
+    def place_over_window(self, box):
+        window, main = self.shown(box), self.shown(self.window)
+        if not overlap(rect(window), rect(main)):
+            self.move_window(box, main.x + (main.width - window.width) // 2, main.y + (main.height - window.height) // 2)
+            wait_for("the box to move over the window", lambda: overlap(rect(self.shown(box)), rect(main)))
+
+    def output(self):
+        """The program's output without its side of the protocol (see protocol_log)."""
+        return "\n".join(line for line in super().output().splitlines() if not TRACE.match(line.strip()))
+
+    def faults(self):
+        """Lines of the program's output that tell of a fault: the protocol log aside, but
+        a protocol error is one."""
+        return [line for line in read_log(self.process).splitlines()
+                if (not TRACE.match(line.strip()) and self.target.fault_signs.search(line)) or ".error(" in line]
+
+    def box_pixels(self, box):
+        self.park_pointer()
+        window = self.shown(box)
+        return self.session.connection().pixels(*self.screen_point_of(window.x, window.y),
+                                                window.width * self.scale, window.height * self.scale)
+
+    def press_on_window(self, part, box):
+        """Presses where the box leaves the main window bare: the canvas's grey margin, the
+        menu bar right of its titles, the program's own title bar away from its buttons."""
+        covered = rect(self.shown(box))
+        main = self.shown(self.window)
+        left, top, width, height = self.canvas_rect()
+        rows = {"board": [(left + dx, top + dy) for dy in range(2, height, 20) for dx in (2, width - 4)],
+                "menu bar": [(main.x + dx, top - 6) for dx in range(200, main.width - 10, 40)],
+                "title bar": [(main.x + dx, main.y + 8) for dx in range(60, main.width - 100, 40)]}
+        point = next((p for p in rows[part] if not overlap(p + (1, 1), covered)), None)
+        check(point is not None, "the box covers the whole %s" % part)
+        self.click_at(*point)
+
+    def settle(self, box):
+        """The pointer onto the box's title bar (or whichever of the program's windows is
+        there now), waited for in the program's protocol log: the compositor sends its
+        events in order, so what the presses before changed (the keyboard's window) has
+        reached the program."""
+        window = self.shown(box)
+        seen = self.protocol.update().pointer_events
+        self.pointer_moves()
+        self.session.connection().move_to(*self.screen_point_of(window.x + window.width // 3,
+                                                                window.y + QT_TITLE_BAR // 2))
+        wait_for("the pointer's move to reach the program", lambda: self.protocol.update().pointer_events > seen)
 
     def move_window(self, key, x, y):
         raise NotImplementedError
@@ -326,13 +388,7 @@ class WaylandProgram(Program):
     def move_out_of(self, key, area):
         """Moves a window to where it covers nothing of `area` (x, y, width, height)."""
         window = self.shown(key)
-        width, height = self.output_size()
-        places = [(area[0] + area[2] + GAP, area[1]), (area[0], area[1] + area[3] + GAP),
-                  (area[0] - window.width - GAP, area[1]), (area[0], area[1] - window.height - GAP),
-                  (width - window.width, height - window.height), (0, height - window.height),
-                  (width - window.width, 0), (0, 0)]
-        place = next((p for p in places if 0 <= p[0] <= width - window.width and 0 <= p[1] <= height - window.height
-                      and not overlap((p[0], p[1], window.width, window.height), area)), None)
+        place = free_place((window.width, window.height), self.output_size(), [area], near=area, gap=GAP)
         check(place is not None, "the screen has no room for %s beside %s" % (window.title, area))
         self.move_window(key, *place)
         wait_for("%s to move away" % window.title, lambda: not overlap(rect(self.shown(key)), area))
@@ -340,12 +396,6 @@ class WaylandProgram(Program):
     def uncover_board(self, box):
         if overlap(rect(self.shown(box)), self.canvas_rect()):
             self.move_out_of(box, self.canvas_rect())
-
-    def faults(self):
-        """Lines of the program's output that tell of a fault: the protocol log aside, but
-        a protocol error is one."""
-        return [line for line in self.output().splitlines()
-                if (not TRACE.match(line.strip()) and QT_FAULT_SIGNS.search(line)) or ".error(" in line]
 
     def session_marker(self):
         # No DISPLAY: the program's runtime directory is the session's own.
@@ -382,7 +432,7 @@ class WaylandProgram(Program):
         self.park_pointer()
         pixels = self.session.connection().pixels(left, top, right - left, bottom - top)
         width = right - left
-        colours = [pixels[i:i + 3] for i in range(0, len(pixels), 3)]
+        colours = pixel_list(pixels)
         bar = collections.Counter(colours).most_common(1)[0][0]
         dark = [any(sum(abs(a - b) for a, b in zip(colours[y * width + x], bar)) > 60 for y in range(bottom - top))
                 for x in range(width)]
@@ -412,9 +462,13 @@ def weston_windows(session):
     return windows
 
 
-class WestonProgram(WaylandProgram):
+class WestonDriver(WaylandDriver):
     """The program under Weston: windows from its scene graph; focus, moves and the close
-    button by the pointer, as a player would."""
+    button by the pointer, as a player would. Weston binds no key to closing, and maximises
+    on request whatever the window's size limits."""
+
+    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT))
+    closings = ("Escape", "close request")
 
     def desktop_windows(self):
         return weston_windows(self.session)
@@ -485,15 +539,26 @@ class WestonProgram(WaylandProgram):
     def move_window(self, key, x, y):
         """Dragged by its title bar."""
         window = self.shown(key)
-        start = self.screen_point_of(window.x + 40, window.y + QT_TITLE_BAR // 2)
-        end = self.screen_point_of(x + 40, y + QT_TITLE_BAR // 2)
-        steps = [(start[0] + (end[0] - start[0]) * i // 4, start[1] + (end[1] - start[1]) * i // 4) for i in (1, 2, 3, 4)]
-        self.pointer_moved = True
-        self.session.connection().move_to(*start)
-        command = ["xdotool", "mousedown", "1"]
-        for point in steps:
-            command += ["sleep", "0.05", "mousemove", "--sync", str(point[0]), str(point[1])]
-        self.session.tool(*(command + ["sleep", "0.05", "mouseup", "1"]))
+        self.drag((window.x + 40, window.y + QT_TITLE_BAR // 2), (x + 40, y + QT_TITLE_BAR // 2), self.protocol,
+                  self.toplevel(key).surface)
+
+    def drag(self, start, end, protocol, surface=None):
+        """Holds the left button at the compositor's point `start` until the client whose
+        protocol log is `protocol` has asked to be moved and the compositor has taken the
+        pointer for the move, then lets go at `end`. The press waits until the client has
+        the pointer (on `surface`, where given)."""
+        connection = self.session.connection()
+        self.pointer_moves()
+        grabs = protocol.update().grabs
+        connection.move_to(*self.screen_point_of(*start))
+        wait_for("the pointer to reach the window to drag",
+                 lambda: protocol.update().pointer is not None and surface in (None, protocol.pointer))
+        connection.button(True)
+        try:
+            wait_for("the compositor's move grab", lambda: protocol.update().grabs > grabs, timeout=5)
+            connection.move_to(*self.screen_point_of(*end))
+        finally:
+            connection.button(False)
 
     def minimise_and_restore(self):
         """The title bar's minimise button; back through Weston's window switcher
@@ -509,38 +574,27 @@ class WestonProgram(WaylandProgram):
 
     @contextlib.contextmanager
     def another_window_active(self):
-        """Weston's flower, a program of its own, clear of the board and active."""
+        """Weston's flower, a program of its own (its side of the protocol logged like the
+        program's), clear of the board and active."""
         env = {key: value for key, value in self.session.env.items() if key != "QT_QPA_PLATFORM"}
-        other = subprocess.Popen(["weston-flower"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            flower = wait_for("the other window", lambda: [w for w in self.desktop_windows() if w.pid == other.pid])[0]
+        with Processes(os.path.join(self.session.work_dir, "other")) as processes:
+            other = processes.start("flower", ["weston-flower"], dict(env, WAYLAND_DEBUG="client"))
+
+            def flower():
+                return next((w for w in self.desktop_windows() if w.pid == other.pid), None)
+            shown = wait_for("the other window", flower)
             main = rect(self.shown(self.window))
-            if overlap(rect(flower), main):
-                width, height = self.output_size()
-                corners = [(0, 0), (width - flower.width, 0), (0, height - flower.height),
-                           (width - flower.width, height - flower.height)]
-                corner = next((c for c in corners if not overlap((c[0], c[1], flower.width, flower.height), main)), None)
-                check(corner is not None, "no room for another window beside the game's")
-                self.drag_other(flower, corner)
-                wait_for("the other window to move", lambda: not overlap(rect(
-                    [w for w in self.desktop_windows() if w.pid == other.pid][0]), main))
-                flower = [w for w in self.desktop_windows() if w.pid == other.pid][0]
-            self.click_at(flower.x + flower.width // 2, flower.y + flower.height // 2)
+            if overlap(rect(shown), main):
+                place = free_place((shown.width, shown.height), self.output_size(), [main])
+                check(place is not None, "no room for another window beside the game's")
+                # The flower moves wherever it is held.
+                middle = (shown.width // 2, shown.height // 2)
+                self.drag((shown.x + middle[0], shown.y + middle[1]), (place[0] + middle[0], place[1] + middle[1]),
+                          ProtocolLog(other.log_path))
+                shown = wait_for("the other window to move", lambda: not overlap(rect(flower()), main) and flower())
+            self.click_at(shown.x + shown.width // 2, shown.y + shown.height // 2)
             wait_for("the game's window to lose the keyboard", lambda: not self.has_focus(self.window))
             yield
-        finally:
-            stop(other, grace=0)
-
-    def drag_other(self, window, place):
-        # The flower moves wherever it is held.
-        start = self.screen_point_of(window.x + window.width // 2, window.y + window.height // 2)
-        end = self.screen_point_of(place[0] + window.width // 2, place[1] + window.height // 2)
-        self.pointer_moved = True
-        self.session.connection().move_to(*start)
-        self.session.tool("xdotool", "mousedown", "1", "sleep", "0.1", "mousemove", "--sync",
-                          str((start[0] + end[0]) // 2), str((start[1] + end[1]) // 2), "sleep", "0.1",
-                          "mousemove", "--sync", str(end[0]), str(end[1]), "sleep", "0.1", "mouseup", "1")
 
     # -- maximise requests
 
@@ -554,9 +608,15 @@ class WestonProgram(WaylandProgram):
         self.keys("super+shift+m")
 
 
-class SwayProgram(WaylandProgram):
+class SwayDriver(WaylandDriver):
     """The program under sway: windows from its tree; focus, moves and the compositor's own
-    close request (xdg_toplevel.close, as `swaymsg kill` sends it) through its IPC."""
+    close request (xdg_toplevel.close, as `swaymsg kill` sends it) through its IPC. Its
+    rows are the closing ones: Weston has no key for that request."""
+
+    features = frozenset((QUEUED_INPUT,))
+    closings = ("close request",)
+    # Over the bare background sway draws no pointer: a parked pointer shows nowhere.
+    pointer_shown_on_background = False
 
     def desktop_windows(self):
         windows = []

@@ -175,13 +175,16 @@ class XConnection:
         """A left-button press and release at each screen point, one after another, each
         event as soon as the server has carried out the one before."""
         check(self.xtest is not None, "the X server has no XTEST")
-        for x, y in points:
-            self.socket.sendall(self.fake(6, 0, x, y))
-            self.await_pointer(lambda at, buttons: at == (x, y))
-            self.socket.sendall(self.fake(4, 1))
-            self.await_pointer(lambda at, buttons: buttons & 0x100)
-            self.socket.sendall(self.fake(5, 1))
-            self.await_pointer(lambda at, buttons: not buttons & 0x100)
+        for point in points:
+            self.move_to(*point)
+            self.button(True)
+            self.button(False)
+
+    def button(self, pressed):
+        """The left button pressed (or let go), once the server has done it."""
+        check(self.xtest is not None, "the X server has no XTEST")
+        self.socket.sendall(self.fake(4 if pressed else 5, 1))
+        self.await_pointer(lambda at, buttons: bool(buttons & 0x100) == pressed)
 
     def await_pointer(self, ready, timeout=5.0):
         # The server takes fake input into a queue and gives a press the pointer's place
@@ -189,6 +192,7 @@ class XConnection:
         # later move puts the pointer. So each event waits for the one before, as the
         # pointer's place and buttons show it.
         deadline = time.monotonic() + timeout
+        pause = 0.0002
         while True:
             # QueryPointer (38) on the root window.
             self.socket.sendall(struct.pack("<BxHI", 38, 2, self.root))
@@ -197,7 +201,10 @@ class XConnection:
             if ready((x, y), buttons):
                 return
             check(time.monotonic() < deadline, "the X server did not carry out the fake input")
-            time.sleep(0.0002)
+            # Mostly done at the first look; where not, the server is busy: ask less often
+            # rather than take a core from it.
+            time.sleep(pause)
+            pause = min(pause * 2, 0.01)
 
     def sync(self):
         # GetInputFocus (43): its reply comes after everything sent before it has been done.

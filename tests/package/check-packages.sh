@@ -259,7 +259,7 @@ check_installer() {
 # a whole game of the end-to-end table.
 check_web_zip() {
   local zip="$1" unpacked="$scratch/web/My Games" site files
-  local expected="LICENSE.txt index.html page.css page.js quenmar-16.png quenmar-32.png quenmar.js"
+  local expected="LICENSE.txt index.html page.css quenmar-16.png quenmar-32.png quenmar.js"
   mkdir -p "$unpacked"
   unzip -q "$zip" -d "$unpacked"
   site="$unpacked/$(basename "$zip" .zip)"

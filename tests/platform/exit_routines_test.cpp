@@ -55,8 +55,10 @@ TEST_F(ExitRoutineListTest, RunInOrderOfRegistrationEachOnceAndNoRoutineIsNoRout
     routines.add(second);  // already there: changes nothing
     routines.add(third);
     EXPECT_EQ(routines.size(), 3u);
+    EXPECT_EQ(routines.ranCount(), 0u);
     routines.runAll();
     EXPECT_EQ(ran, "213");
+    EXPECT_EQ(routines.ranCount(), 3u);
 }
 
 TEST_F(ExitRoutineListTest, RunOnlyOnceEvenWhenAskedTwiceOrAddedAgainAfterwards) {
@@ -74,6 +76,7 @@ TEST_F(ExitRoutineListTest, AbandonedRoutinesNeverRunNorDoThoseAddedLater) {
     routines.add(third);
     routines.runAll();
     EXPECT_EQ(ran, "");
+    EXPECT_EQ(routines.ranCount(), 0u);  // what a fatal fault's page reports
 }
 
 // A routine that comes back to the list while it runs: each routine still runs once, in

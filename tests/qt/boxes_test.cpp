@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <vector>
 
 #include "core/board.h"
@@ -64,6 +65,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, std::vector<int>{QMessageBox::Ok});
         QVERIFY(!box.hasParent);
+        QVERIFY(box.aboveTheMainWindow);
         QCOMPARE(box.modality, Qt::ApplicationModal);
         QVERIFY(box.isActiveModal);
         QCOMPARE(fencesWhileOpen, 0);
@@ -100,12 +102,52 @@ private slots:
                  qPrintable(box.informativeText));
         QCOMPARE(box.buttons, std::vector<int>{QMessageBox::Ok});
         QVERIFY(!box.hasParent);
+        QVERIFY(box.aboveTheMainWindow);
         QCOMPARE(box.modality, Qt::ApplicationModal);
 
         QCOMPARE(gameState.phase, Playing);
         QCOMPARE(gameState.catCell, catBefore);
         QCOMPARE(board(), boardBefore);
         QCOMPARE(canvasBytes(), canvasBefore);
+    }
+
+    // A compositor that activates the window under the pointer gives the main window the
+    // keyboard when the player presses on it, box or no box: its keys must still reach the
+    // box, whose Return and Escape close it, and Escape must not end the program.
+    void keysForTheWindowBeneathReachTheBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        for (const char* box : {"outcome", "About"}) {
+            QTest::addRow("%s box, Return", box) << QString::fromLatin1(box) << int(Qt::Key_Return);
+            QTest::addRow("%s box, Escape", box) << QString::fromLatin1(box) << int(Qt::Key_Escape);
+        }
+    }
+
+    void keysForTheWindowBeneathReachTheBox() {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        const bool outcome = box == QLatin1String("outcome");
+        QPoint press;
+        if (outcome) press = discPixel(putTheCatBesideTheBorder());
+        bool closedByTheKey = false;
+        const std::vector<SeenBox> boxes = closingBoxes(
+            [&] {
+                if (outcome) sendClick(press, freshTimestamp());
+                else onMenuCommand(AboutCommand);
+            },
+            [&](QMessageBox& open) {
+                // As the window system hands keys over: queued, for the window it focused.
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        theWindowHandle(), type, key, Qt::NoModifier);
+                }
+                QWindowSystemInterface::flushWindowSystemEvents();
+                closedByTheKey = !open.isVisible();
+            });
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QVERIFY(closedByTheKey);
+        QVERIFY(!theWindow().isClosing());
+        QCOMPARE(gameState.phase, outcome ? Over : Playing);
     }
 
 private:

@@ -53,7 +53,7 @@ void reportFatalBox(const std::function<void()>& action) {
 
 // Runs `action`; when a box opens, the main window is closed behind it by `closing`: the
 // window itself, or the window system's close request for it (which Qt drops for a window
-// a box blocks, unless it is granted: close_requests).
+// a box blocks, unless it is granted: blocked_windows).
 void closeWhenABoxOpens(const std::function<void()>& action, void (*closing)() = [] { theWindow().close(); }) {
     closingBoxes(action, [closing](QMessageBox& box) {
         say(QStringLiteral("box open: %1").arg(box.objectName()));
@@ -132,9 +132,12 @@ const std::map<QString, std::function<void()>> actions{
 }  // namespace
 
 int runChildProgram(const QString& name) {
-    const auto action = actions.find(name);
+    // The same ending as on Wayland, where Qt is left standing.
+    const bool qtStanding = name.endsWith(QLatin1String(":qt-standing"));
+    const auto action = actions.find(qtStanding ? name.chopped(12) : name);
     if (action == actions.end()) return 2;
     initialiseToolkit();
+    if (qtStanding) leaveQtStandingAtExit();
     createGameState();
     registerExitRoutine(releaseGameState);
     registerExitRoutine(releaseGameState);

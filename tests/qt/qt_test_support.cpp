@@ -161,6 +161,8 @@ std::vector<SeenBox> closingBoxes(const std::function<void()>& action,
         record.hasIconPixmap = !box->iconPixmap().isNull();
         for (QAbstractButton* button : box->buttons()) record.buttons.push_back(box->standardButton(button));
         record.hasParent = box->parentWidget() != nullptr;
+        record.aboveTheMainWindow =
+            box->windowHandle() != nullptr && box->windowHandle()->transientParent() == theWindowHandle();
         record.modality = box->windowModality();
         record.isActiveModal = QApplication::activeModalWidget() == box;
         seen.push_back(record);

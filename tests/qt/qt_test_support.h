@@ -68,6 +68,7 @@ struct SeenBox {
     bool hasIconPixmap = false;
     std::vector<int> buttons;  // QMessageBox::StandardButton of each button
     bool hasParent = true;
+    bool aboveTheMainWindow = false;  // its QWindow's transient parent is the main window's
     Qt::WindowModality modality = Qt::NonModal;
     bool isActiveModal = false;
 };

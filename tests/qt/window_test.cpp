@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QPixmap>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "core/board.h"
 #include "core/state.h"
@@ -201,6 +202,41 @@ private slots:
         QCOMPARE(fenceCount(), 0);
         QCOMPARE(gameState.catCell, CatStartCell);
         QTRY_VERIFY(shownMatchesBackingImage());
+    }
+
+    // A compositor may maximise or make fullscreen any window, whatever its size limits say:
+    // a fixed-size window (the main window, a box) asks at once to be normal again.
+    void maximisedByTheWindowSystemGoesBackToNormal_data() {
+        QTest::addColumn<bool>("aBox");
+        QTest::addColumn<int>("state");
+        for (const bool box : {false, true}) {
+            const char* window = box ? "the About box" : "the main window";
+            QTest::addRow("%s maximised", window) << box << int(Qt::WindowMaximized);
+            QTest::addRow("%s made fullscreen", window) << box << int(Qt::WindowFullScreen);
+        }
+    }
+
+    void maximisedByTheWindowSystemGoesBackToNormal() {
+        QFETCH(bool, aBox);
+        QFETCH(int, state);
+        const auto check = [state](QWidget& window) {
+            const QSize size = window.size();
+            // As the window system hands it over: queued, then taken from the queue.
+            QWindowSystemInterface::handleWindowStateChanged<QWindowSystemInterface::AsynchronousDelivery>(
+                window.windowHandle(), Qt::WindowStates(state));
+            QWindowSystemInterface::flushWindowSystemEvents();
+            QCOMPARE(window.windowState(), Qt::WindowStates(state));
+            QTRY_COMPARE(window.windowState(), Qt::WindowNoState);
+            QCOMPARE(window.windowHandle()->windowStates(), Qt::WindowNoState);
+            QCOMPARE(window.size(), size);
+        };
+        if (!aBox) {
+            check(theWindow());
+            return;
+        }
+        const std::vector<SeenBox> boxes =
+            closingBoxes([] { onMenuCommand(AboutCommand); }, [&](QMessageBox& box) { check(box); });
+        QCOMPARE(boxes.size(), std::size_t{1});
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "core/texts.h"
@@ -22,6 +23,7 @@ struct BoxSeen {
     HICON icon = nullptr;
     HWND owner = nullptr;
     bool mainWindowEnabled = true;
+    bool active = false;  // the thread's active window: where its keys go
 };
 
 BoxSeen describe(HWND box) {
@@ -36,6 +38,7 @@ BoxSeen describe(HWND box) {
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
     seen.mainWindowEnabled = mainWindowHandle() != nullptr && IsWindowEnabled(mainWindowHandle());
+    seen.active = GetActiveWindow() == box;
     EnumChildWindows(
         box,
         [](HWND child, LPARAM parameter) -> BOOL {
@@ -70,7 +73,9 @@ constexpr wchar_t Escaped[] = L"\u732b\u9003\u8dd1\u4e86\uff01";      // 猫逃�
 
 using BoxTest = MainWindowTest;
 
-TEST_F(BoxTest, OutcomeBoxIsTaskModalWithItsTitleTextInformationIconAndOneOk) {
+// Owned by the main window, so that the system keeps it above the window and hands it the
+// activation when the window beneath is pressed; modal, so the window takes no input meanwhile.
+TEST_F(BoxTest, OutcomeBoxIsOwnedByTheMainWindowAndModalWithItsTitleTextInformationIconAndOneOk) {
     seen = {};
     duringNextModalLoop(describeAndDismiss<GameOver>);
     showInformationBox(EscapedText, GameOverTitle);
@@ -79,8 +84,9 @@ TEST_F(BoxTest, OutcomeBoxIsTaskModalWithItsTitleTextInformationIconAndOneOk) {
     EXPECT_EQ(seen.text, Escaped);
     EXPECT_EQ(seen.buttons, L"OK;");
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, IDI_INFORMATION));
-    EXPECT_EQ(seen.owner, nullptr);
-    EXPECT_FALSE(seen.mainWindowEnabled) << "task-modal: the main window takes no input meanwhile";
+    EXPECT_EQ(seen.owner, window()) << "an ownerless box can go behind the window";
+    EXPECT_TRUE(seen.active) << "the box does not have the keyboard";
+    EXPECT_FALSE(seen.mainWindowEnabled) << "the main window takes no input while the box is open";
     EXPECT_TRUE(IsWindowEnabled(window())) << "and takes it again once the box has closed";
 }
 
@@ -133,24 +139,40 @@ std::string utf8(const std::wstring& text) {
     return bytes;
 }
 
+// Where the box stands: its owner, and whether the main window takes input meanwhile.
+const char* ownerOf(const BoxSeen& box) {
+    if (box.owner == nullptr) return "none";
+    return box.owner == mainWindowHandle() ? "the main window" : "another window";
+}
+
 void reportFatalBox() {
     const BoxSeen box = describe(findDialog(ProgramName));
     const bool errorIcon = box.icon != nullptr && box.icon == LoadIconW(nullptr, IDI_ERROR);
-    std::fprintf(stderr, "box [%s] text [%s] icon [%s] buttons [%s]\n", utf8(box.caption).c_str(),
-                 utf8(box.text).c_str(), errorIcon ? "error" : "other", utf8(box.buttons).c_str());
+    std::fprintf(stderr, "box [%s] text [%s] icon [%s] buttons [%s] owner [%s] main window [%s]\n",
+                 utf8(box.caption).c_str(), utf8(box.text).c_str(), errorIcon ? "error" : "other",
+                 utf8(box.buttons).c_str(), ownerOf(box),
+                 mainWindowHandle() == nullptr ? "none" : box.mainWindowEnabled ? "enabled" : "disabled");
     std::fflush(stderr);
     if (HWND w = findDialog(ProgramName)) PostMessageW(w, WM_COMMAND, IDOK, 0);
 }
 
-// The message is GBK, as every text the program holds: the box shows its characters.
+// The message is GBK, as every text the program holds: the box shows its characters. A fault
+// before the main window exists has a box of its own; once the window is there, the box is
+// the window's, above it and with the window disabled, like the outcome box.
 struct FatalCase {
     const char* name;
     GbkText message;
+    bool withMainWindow;
     const char* shown;  // UTF-8
+    const char* placed;
 };
+void PrintTo(const FatalCase& fatal, std::ostream* out) { *out << fatal.name; }
 const FatalCase fatalCases[] = {
-    {"PlainAscii", "Position 0 is outside board (1 to 121).", "Position 0 is outside board (1 to 121)."},
-    {"Chinese", EscapedText, "猫逃跑了！"},
+    {"PlainAscii", "Position 0 is outside board (1 to 121).", false, "Position 0 is outside board (1 to 121).",
+     "owner [none] main window [none]"},
+    {"Chinese", EscapedText, false, "猫逃跑了！", "owner [none] main window [none]"},
+    {"UnderTheMainWindow", "Position 122 is outside distance (1 to 121).", true,
+     "Position 122 is outside distance (1 to 121).", "owner [the main window] main window [disabled]"},
 };
 
 class FatalErrorDeathTest : public testing::TestWithParam<FatalCase> {};
@@ -161,12 +183,13 @@ TEST_P(FatalErrorDeathTest, NamesTheFaultThenEndsWithMinusOneAndNoExitRoutine) {
         {
             initialiseToolkit();
             registerExitRoutine(exitRoutineThatMustNotRun);
+            if (fatal.withMainWindow) createMainWindow(mainWindowDescription());
             duringNextModalLoop(reportFatalBox);
             showFatalErrorAndExit(fatal.message);
         },
         testing::ExitedWithCode(-1),
         testing::AllOf(testing::HasSubstr(std::string("box [Quenmar] text [") + fatal.shown +
-                                          "] icon [error] buttons [OK;]"),
+                                          "] icon [error] buttons [OK;] " + fatal.placed),
                        testing::Not(testing::HasSubstr("exit routine ran"))));
 }
 

@@ -4,14 +4,14 @@
 - Load: from navigation to the first paint of the board frame (the page's first contentful
   paint: nothing of it shows before the frame with its canvas), beside a bare page that only
   paints a grey 544 x 440 canvas from a script (tools/measure/web_floor). Both are served by
-  one local static server, loaded alternately in the same browser with its cache off; the
-  median of --runs cold loads each.
+  one local static server, loaded alternately in the same browser with its cache and any
+  service worker bypassed; the median of --runs cold loads each.
 - Size: every file the page loads, raw as served here, and as gzip -9 would send each.
 - Turn: presses on free cells of running games, from the press event (its time stamp, and
   its dispatch to the page) to the last rectangle copied to the canvas (putImageData
-  returning), and the part of it spent in the program's press handler. Turns that end the
-  game are left out: they wait for the outcome box. The page's clock counts in steps of
-  0.1 ms.
+  returning), and the part of it spent in the program's press handler (a mean: the page's
+  clock counts in steps of 0.1 ms). Turns that end the game are left out: they wait for the
+  outcome box.
 
 Usage: tools/measure/web_measure.py [--site DIR] [--runs N] [--turns N] [--markdown]
 (run with /usr/bin/python3 after `make web`)
@@ -86,6 +86,7 @@ def first_paint(driver, url):
 def load_times(driver, page_url, floor_url, runs):
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     page, floor = [], []
     for _ in range(runs):
         page.append(first_paint(driver, page_url))
@@ -134,15 +135,19 @@ def turn_times(driver, url, turns, seed):
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
     driver.get(url)
     wait_for(driver, "return window.quenmar && quenmar.running && document.querySelector('canvas')")
-    # The handler's own time: the exported call wrapped, from outside the program.
+    # The handler's own time: the exported call wrapped, from outside the program. The
+    # module replaces its exports' first stubs with the compiled functions as they are first
+    # called: what it stores is what the wrapper calls.
     driver.execute_script("""
-        const program = quenmar.program, press = program._quenmar_press;
+        const program = quenmar.program;
+        let press = program._quenmar_press;
         measured.handler = [];
-        program._quenmar_press = (...args) => {
+        const timed = (...args) => {
           const start = performance.now();
           press(...args);
           measured.handler.push(performance.now() - start);
-        };""")
+        };
+        Object.defineProperty(program, '_quenmar_press', { get: () => timed, set: (f) => { press = f; } });""")
     rect = driver.execute_script("return document.querySelector('canvas').getBoundingClientRect().toJSON()")
     chooser = random.Random(seed)
     whole, dispatched, handler = [], [], []
@@ -151,17 +156,13 @@ def turn_times(driver, url, turns, seed):
     while len(whole) < turns and presses_left > 0:
         presses_left -= 1
         if new_game:
-            # A new game repaints all 121 cells; keys sent while a closed box is still
-            # returning to the program are not taken, so they go again until it shows.
+            # A new game repaints the board, the only copy while no press is sent. The keys
+            # may come as a closed box returns to the program: the page keeps them until it
+            # can take them.
             driver.execute_script("measured.copies = [];")
-            for _ in range(50):
-                key(driver, "f", "KeyF", 70, modifiers=1)
-                key(driver, "s", "KeyS", 83)
-                time.sleep(0.02)
-                if driver.execute_script("return measured.copies.length >= 121"):
-                    break
-            else:
-                raise RuntimeError("no new game after Alt+F, S")
+            key(driver, "f", "KeyF", 70, modifiers=1)
+            key(driver, "s", "KeyS", 83)
+            wait_for(driver, "return measured.copies.length > 0")
             new_game = False
         driver.execute_script("measured.presses = []; measured.copies = []; measured.handler = [];")
         x, y = cell_centre(chooser.randint(1, 121), rect)
@@ -231,7 +232,8 @@ def main():
          f"{median(whole):.3f} / {percentile(whole, 0.95):.3f} ms"),
         ("  from the event's dispatch to the page (median / 95th)",
          f"{median(dispatched):.3f} / {percentile(dispatched, 0.95):.3f} ms"),
-        ("  of it in the program's press handler (median)", f"{median(handler):.3f} ms"),
+        ("  of it in the program's press handler (mean / median)",
+         f"{statistics.fmean(handler) if handler else float('nan'):.3f} / {median(handler):.3f} ms"),
     ]
     if args.markdown:
         print(f"Chromium {version} headless, {len(page)} cold loads each, {len(whole)} turns\n")

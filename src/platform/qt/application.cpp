@@ -2,17 +2,21 @@
 #include <QApplication>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/exit_routines.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/window_system_hooks.h"
 #include "platform/toolkit.h"
 
 namespace {
 
 QApplication* application = nullptr;
 QtMessageHandler qtHandler = nullptr;
+bool qtLeftStanding = false;
+int loopStatus = 0;
 
 // Qt's fatal errors (no display to connect to, a window the platform cannot make) abort the
 // process; here they end it as every fatal fault does: exit status 255, no exit routines.
@@ -25,7 +29,27 @@ void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
     if (qtHandler != nullptr) qtHandler(type, context, message);
 }
 
+// Qt's Wayland plugin can hang as it shuts down (seen with Qt 6.4.2, more often on a loaded
+// machine): one of its event threads stops with a read of the connection still prepared,
+// and the other, woken by the compositor's answer to the last requests, then waits for
+// that read for ever in wl_display_read_events, while the main thread waits for it to end.
+// On Wayland Qt is therefore left standing: once the loop is over and the program entry
+// has returned, the exit routines run and the process ends with the loop's status, with
+// nothing of Qt torn down. The compositor cleans up after a client that has gone.
+void endWithQtStanding() {
+    runExitRoutines();
+    std::fflush(nullptr);
+    _exit(loopStatus);
+}
+
 }  // namespace
+
+void leaveQtStandingAtExit() {
+    if (qtLeftStanding) return;
+    qtLeftStanding = true;
+    // Registered after the exit routines' own handler, so it runs first.
+    std::atexit(endWithQtStanding);
+}
 
 void initialiseToolkit() {
     if (application != nullptr) return;
@@ -41,6 +65,7 @@ void initialiseToolkit() {
     QApplication::setWindowIcon(programIcon());
     // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
     runExitRoutinesAtExit();
+    if (isWayland()) leaveQtStandingAtExit();
 }
 
 int runMessageLoop() {
@@ -48,6 +73,10 @@ int runMessageLoop() {
     // exec() would forget that and wait for ever.
     const int status = programEnding() ? 0 : QApplication::exec();
     delete mainWindow();
+    if (qtLeftStanding) {
+        loopStatus = status;
+        return status;
+    }
     delete application;
     application = nullptr;
     return status;

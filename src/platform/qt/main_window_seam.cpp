@@ -5,11 +5,9 @@
 #include <new>
 
 #include "platform/qt/board_canvas.h"
-#include "platform/qt/close_requests.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/qt/wayland_fixed_size.h"
-#include "platform/qt/x11_close_request.h"
+#include "platform/qt/window_system_hooks.h"
 #include "platform/toolkit.h"
 #include "ui/window.h"
 
@@ -31,9 +29,7 @@ void createMainWindow(const WindowDescription& description) {
     const Point place = firstPlace(primaryScreenSize());
     window->move(place.x, place.y);
     description.onCreated();
-    watchX11CloseRequests(window);
-    grantCloseRequestsUnderBoxes();
-    keepFixedSizeWindowsValidOnWayland();
+    installWindowSystemHooks(window);
     window->show();
 }
 

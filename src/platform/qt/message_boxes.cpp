@@ -6,12 +6,14 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QSysInfo>
+#include <QWindow>
 #include <cstdio>
 #include <new>
 #include <unistd.h>
 
 #include "platform/exit_routines.h"
 #include "platform/qt/gbk_text.h"
+#include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/toolkit.h"
 
@@ -20,9 +22,9 @@ namespace {
 // Room in a title bar beside the title: the window's icon and its buttons.
 constexpr int TitleBarRoom = 160;
 
-// No owner, application-modal: while it is open neither the main window nor its menu takes
-// input. exec() returns when the box closes, or at once when the main window is closed,
-// since closing ends every event loop.
+// No owner widget, application-modal: while it is open neither the main window nor its menu
+// takes input. exec() returns when the box closes, or at once when the main window is
+// closed, since closing ends every event loop.
 void runBox(QMessageBox& box) {
     box.setTextFormat(Qt::PlainText);
     // A box as narrow as its text leaves the window manager no room for the title beside
@@ -33,6 +35,14 @@ void runBox(QMessageBox& box) {
                       grid->columnCount());
     }
     box.setWindowModality(Qt::ApplicationModal);
+    // The main window as the box's transient parent: the window system then keeps the box
+    // above it whatever the player presses on the window beneath. Without one a Wayland
+    // compositor stacks the box like any other window, and a press on the main window
+    // raises the main window over it. (Keys that reach the window beneath anyway: blocked_windows.)
+    if (MainWindow* owner = mainWindow()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
     box.exec();
 }
 

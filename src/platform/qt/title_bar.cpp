@@ -10,6 +10,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/window_system_hooks.h"
+
 namespace {
 
 constexpr int Padding = 6;      // around the icon and the title, in pixels
@@ -17,7 +19,7 @@ constexpr int GlyphMargin = 9;  // between a button's edge and the line drawn on
 
 }  // namespace
 
-bool drawsOwnTitleBar() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool drawsOwnTitleBar() { return isWayland(); }
 
 TitleBar::TitleBar(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("TitleBar"));

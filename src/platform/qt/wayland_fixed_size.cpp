@@ -1,24 +1,46 @@
-// Lets a fixed-size window follow the size a Wayland compositor insists on, then go back.
+// Fixed-size windows that a compositor maximises: back to normal at once, at their own size.
 #include "platform/qt/wayland_fixed_size.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 // Private API: Qt applies a compositor's configure event in a queued call on its platform
 // window, with no public hook before the new size is set. The call is recognised by its
 // method, and the platform window gives its QWindow.
 #include <private/qobject_p.h>
 #include <qpa/qplatformwindow.h>
 
-#include <QApplication>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QVariant>
 #include <QWindow>
+#endif
 
 namespace {
 
+constexpr Qt::WindowStates TakenStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+class StateFilter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && (widget->windowState() & TakenStates) &&
+            widget->minimumSize() == widget->maximumSize()) {
+            // Queued: the state is being applied right now.
+            QMetaObject::invokeMethod(widget, [widget] { widget->setWindowState(widget->windowState() & ~TakenStates); },
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 // The window's own fixed size while the compositor has it at another one.
 constexpr char HeldSize[] = "quenmarHeldFixedSize";
+constexpr char ConfigureSlot[] = "applyConfigure()";
 
 class ConfigureFilter final : public QObject {
 public:
@@ -26,7 +48,7 @@ public:
         if (event->type() != QEvent::MetaCall) return false;
         auto* platformWindow = dynamic_cast<QPlatformWindow*>(watched);
         if (platformWindow == nullptr || platformWindow->window() == nullptr) return false;
-        if (static_cast<QMetaCallEvent*>(event)->id() != watched->metaObject()->indexOfMethod("applyConfigure()"))
+        if (static_cast<QMetaCallEvent*>(event)->id() != watched->metaObject()->indexOfMethod(ConfigureSlot))
             return false;
         QWindow* window = platformWindow->window();
 
@@ -42,29 +64,40 @@ public:
             window->setMaximumSize(QSize(QWINDOWSIZE_MAX, QWINDOWSIZE_MAX));
         }
         // Applied now, with no limits in the way: the window takes the size it is told,
-        // which a maximised or fullscreen state requires of it.
+        // which a maximised or fullscreen state requires of it. (StateFilter then asks for
+        // the normal state.)
         watched->event(event);
         if (window->size() == fixed) {
             window->setProperty(HeldSize, QVariant());
             window->setMinimumSize(fixed);
             window->setMaximumSize(fixed);
-        } else {
-            // Another size: the compositor has maximised the window or made it fullscreen.
-            // Asked to be normal again, it gets its own size back in the next configure.
-            window->setWindowStates(Qt::WindowNoState);
         }
         return true;
     }
 };
+#endif
 
 }  // namespace
 
-void keepFixedSizeWindowsValidOnWayland() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
-    static QPointer<ConfigureFilter> filter;
+void keepFixedSizeWindowsNormal() {
+    static QPointer<StateFilter> filter;
     if (!filter.isNull()) return;
     // Owned by the application: it goes with it.
-    filter = new ConfigureFilter;
+    filter = new StateFilter;
     filter->setParent(qApp);
     qApp->installEventFilter(filter);
 }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
+bool letConfigureEventsResizeFixedWindows(const QWindow* window) {
+    const auto* platformWindow = window != nullptr ? dynamic_cast<const QObject*>(window->handle()) : nullptr;
+    if (platformWindow == nullptr || platformWindow->metaObject()->indexOfMethod(ConfigureSlot) < 0) return false;
+    static QPointer<ConfigureFilter> filter;
+    if (filter.isNull()) {
+        filter = new ConfigureFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+    return true;
+}
+#endif

@@ -9,19 +9,28 @@
 #include "platform/toolkit.h"
 #include "web_toolkit.h"
 
+EM_JS(void, inputHandled, (), { Module.page.inputHandled(); });
+
 // The page is up before the program starts; there is nothing to prepare.
 void initialiseToolkit() {}
 
 int runMessageLoop() {
+    // Started: the page may hand over the input that came while the program was loading.
+    inputHandled();
     // Ends main() without ending the program: the page's events are the message loop.
     emscripten_exit_with_live_runtime();
     return 0;
 }
 
 // The page closes the program (its close button, or Escape): the window goes, the loop is
-// over, and the exit routines run once, in order. Returns how many there are.
-extern "C" EMSCRIPTEN_KEEPALIVE int quenmar_close() {
+// over, and the exit routines run once, in order.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_close() {
     forgetMainWindow();
     runExitRoutines();
-    return static_cast<int>(programExitRoutines().size());
+}
+
+// How many exit routines have run: after closing, all of them; after a fatal fault, none.
+// The page reads it once the program has ended, whichever way.
+extern "C" EMSCRIPTEN_KEEPALIVE int quenmar_exit_routines_run() {
+    return static_cast<int>(programExitRoutines().ranCount());
 }

@@ -20,7 +20,7 @@ const WindowDescription* window = nullptr;
 // Returns 0 when the page could not make the frame.
 EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, int canvasWidth, int canvasHeight), {
     try {
-        Module.page.createWindow(Module, UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight);
+        Module.page.createFrame(UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight);
         return 1;
     } catch (error) {
         console.error(error);
@@ -29,28 +29,74 @@ EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, i
 });
 
 EM_JS(void, addMenuEntry, (const char* title, const char* itemTitle, int command), {
-    Module.page.addMenu(UTF8ToString(title), UTF8ToString(itemTitle), command);
+    Module.page.addMenuEntry(UTF8ToString(title), UTF8ToString(itemTitle), command);
 });
 
-EM_JS(void, showFrame, (), { Module.page.showWindow(); });
+EM_JS(void, showFrame, (), { Module.page.showFrame(); });
 
-EM_JS(int, frameSize, (int which), { return Module.page.windowSize()[which]; });
+EM_JS(int, frameSize, (int which), { return Module.page.frameSize(which); });
 
-EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setWindowOuterSize(width, height); });
+EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setFrameOuterSize(width, height); });
 
-EM_JS(int, screenSize, (int which), { return Module.page.screenSize()[which]; });
+EM_JS(int, screenSize, (int which), { return Module.page.screenSize(which); });
 
 // Puts `width` x `height` RGBA pixels at (x, y) of the page's canvas, straight from the
 // program's memory.
 EM_JS(void, copyToCanvas, (const std::uint8_t* rgba, int x, int y, int width, int height), {
-    Module.page.paint(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), x, y);
+    Module.page.copyToCanvas(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), x, y);
 });
+
+// The whole canvas in one colour.
+EM_JS(void, fillCanvas, (int red, int green, int blue), { Module.page.fillCanvas(red, green, blue); });
 
 // A rectangle of the backing image as RGBA, the form a canvas takes: made here, in compiled
 // code, since a script turning RGB into RGBA byte by byte costs milliseconds a repaint.
 std::array<std::uint8_t, CanvasWidth * CanvasHeight * 4> rgbaArea;
 
 enum FrameSize { OuterWidth, OuterHeight, ClientWidth, ClientHeight };
+
+// Asks the page to call quenmar_paint once the program has returned to it.
+EM_JS(void, schedulePaint, (), { Module.page.schedulePaint(); });
+
+// The rectangles of the canvas changed since the page last copied it.
+std::array<Rect, 8> pendingAreas;
+int pendingCount = 0;
+
+Rect clippedToCanvas(Rect area) {
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, CanvasWidth);
+    const int bottom = std::min(area.y + area.height, CanvasHeight);
+    return {left, top, right - left, bottom - top};
+}
+
+bool contains(Rect outer, Rect inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+Rect around(Rect a, Rect b) {
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+// Copies one rectangle (inside the canvas) of the backing image to the page's canvas.
+void copyArea(Rect area) {
+    const std::uint8_t* rows = canvasRgbRows();
+    std::uint8_t* to = rgbaArea.data();
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const std::uint8_t* from = rows + y * CanvasRowBytes + area.x * 3;
+        for (int x = area.x; x < area.x + area.width; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+        }
+    }
+    copyToCanvas(rgbaArea.data(), area.x, area.y, area.width, area.height);
+}
+
 
 }  // namespace
 
@@ -69,8 +115,9 @@ void createMainWindow(const WindowDescription& description) {
     window = &description;
     description.onCreated();
     showFrame();
-    // The canvas shows the backing image from the first frame on: plain grey before a game.
-    repaintCanvas({0, 0, CanvasWidth, CanvasHeight});
+    // The canvas shows the backing image from the first frame on. Before a game that is
+    // plain grey: one fill paints the same as copying every pixel.
+    fillCanvas(KeyGrey & 0xff, (KeyGrey >> 8) & 0xff, (KeyGrey >> 16) & 0xff);
 }
 
 Size mainWindowOuterSize() { return {frameSize(OuterWidth), frameSize(OuterHeight)}; }
@@ -81,33 +128,44 @@ void setMainWindowOuterSize(Size size) { setFrameOuterSize(size.width, size.heig
 
 Size primaryScreenSize() { return {screenSize(0), screenSize(1)}; }
 
+// Asks for the changed part of the canvas to be copied to the page once the program has
+// finished what it is doing, as a desktop window is repainted after its handler returns: a
+// turn's few rectangles then cost one copy each, outside the handler.
 void repaintCanvas(Rect area) {
-    const int left = std::max(area.x, 0);
-    const int top = std::max(area.y, 0);
-    const int right = std::min(area.x + area.width, CanvasWidth);
-    const int bottom = std::min(area.y + area.height, CanvasHeight);
-    if (right <= left || bottom <= top) return;
-    const std::uint8_t* rows = canvasRgbRows();
-    std::uint8_t* to = rgbaArea.data();
-    for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* from = rows + y * CanvasRowBytes + left * 3;
-        for (int x = left; x < right; ++x, from += 3, to += 4) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-            to[3] = 255;
-        }
+    const Rect clipped = clippedToCanvas(area);
+    if (clipped.width <= 0 || clipped.height <= 0) return;
+    for (int i = 0; i < pendingCount; ++i) {
+        if (contains(pendingAreas[i], clipped)) return;
     }
-    copyToCanvas(rgbaArea.data(), left, top, right - left, bottom - top);
+    if (pendingCount == 0) schedulePaint();
+    if (pendingCount == static_cast<int>(pendingAreas.size())) {
+        // Many changes (a new game's board): one rectangle around them all.
+        Rect all = clipped;
+        for (const Rect& pending : pendingAreas) all = around(all, pending);
+        pendingAreas[0] = all;
+        pendingCount = 1;
+        return;
+    }
+    pendingAreas[static_cast<std::size_t>(pendingCount++)] = clipped;
 }
+
+void paintPendingAreas() {
+    for (int i = 0; i < pendingCount; ++i) copyArea(pendingAreas[static_cast<std::size_t>(i)]);
+    pendingCount = 0;
+}
+
+// The page copies what has changed, soon after repaintCanvas asked it to.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_paint() { paintPendingAreas(); }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left
 // out by the page, with whether Ctrl, Shift and Alt were held.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_press(int x, int y, int ctrl, int shift, int alt) {
     if (window != nullptr) window->onCanvasPress(x, y, heldKeys(ctrl != 0, shift != 0, alt != 0));
+    inputHandled();
 }
 
 // A menu item chosen, once its menu has closed.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_menu(int command) {
     if (window != nullptr) window->onMenuCommand(command);
+    inputHandled();
 }

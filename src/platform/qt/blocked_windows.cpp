@@ -1,8 +1,8 @@
-// Grants close requests for windows blocked by a box, at the window system's event queue.
-#include "platform/qt/close_requests.h"
+// Close requests and keys for windows blocked by a box, taken at the window system's queue.
+#include "platform/qt/blocked_windows.h"
 
-// Qt's window system interface is private API: there is no public way to see a close
-// request that Qt drops for a blocked window.
+// Qt's window system interface is private API: there is no public way to see what Qt
+// drops for a blocked window, since it does so before any QEvent exists.
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <QApplication>
@@ -28,22 +28,40 @@ bool blockedByABox(const QWidget* widget) {
            QApplication::activeModalWidget() != widget;
 }
 
-class CloseRequestHandler final : public QWindowSystemEventHandler {
+class BlockedWindowHandler final : public QWindowSystemEventHandler {
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
-        if (event->type == QWindowSystemInterfacePrivate::Close) {
-            QWidget* widget = widgetOf(static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window);
-            if (blockedByABox(widget)) {
-                widget->close();
-                return true;
-            }
-        } else if (event->type == QWindowSystemInterfacePrivate::Mouse) {
+        switch (event->type) {
+        case QWindowSystemInterfacePrivate::Close:
+            if (grantClose(static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window)) return true;
+            break;
+        case QWindowSystemInterfacePrivate::Mouse:
             if (closeButtonClicked(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
+            break;
+        case QWindowSystemInterfacePrivate::Key: {
+            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            if (blockedByABox(widgetOf(key->window))) key->window = QApplication::activeModalWidget()->windowHandle();
+            break;
+        }
+        default:
+            break;
         }
         return QWindowSystemEventHandler::sendEvent(event);
     }
 
 private:
+    // Closes `window`'s widget if a box blocks it. In newer Qt close() hands Qt a close event
+    // of its own, at once, through this very handler, and Qt lets that one through to the
+    // blocked window: it must pass here too, or the request would be swallowed.
+    bool grantClose(QWindow* window) {
+        QWidget* widget = widgetOf(window);
+        if (closing_ || !blockedByABox(widget)) return false;
+        closing_ = true;
+        widget->close();
+        closing_ = false;
+        return true;
+    }
+
     // A left press and release on the close button of a blocked window's TitleBar: the
     // press is held back from Qt (which would drop it anyway), the release closes.
     bool closeButtonClicked(const QWindowSystemInterfacePrivate::MouseEvent& mouse) {
@@ -58,16 +76,19 @@ private:
         }
         if (mouse.buttonType != QEvent::MouseButtonRelease || pressedOn_ != widget) return false;
         pressedOn_ = nullptr;
-        if (onButton) widget->close();
+        if (onButton) grantClose(mouse.window);
         return true;
     }
 
+    bool closing_ = false;
     QPointer<QWidget> pressedOn_;
 };
 
 }  // namespace
 
-void grantCloseRequestsUnderBoxes() {
-    static CloseRequestHandler handler;
+bool handleEventsForBlockedWindows() {
+    static BlockedWindowHandler handler;
     QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&handler);
+    // Qt keeps the first handler installed and ignores the rest without a word.
+    return QWindowSystemInterfacePrivate::eventHandler == &handler;
 }

@@ -1,0 +1,3 @@
+// The page's last part: everything is defined, and the program starts as the page opens.
+
+start();

@@ -1,0 +1,153 @@
+// The page around the program: the frame (title bar, menu bar, board canvas), the boxes,
+// closing, and the icon that starts the program again. The program itself is the game's core
+// and drawing built by Emscripten (createQuenmar); these parts are joined after it into
+// quenmar.js, inside one function, in the order program, input, frame, canvas, menus, boxes,
+// open.
+//
+// This part: the table of what the program calls, the program's life from start to end,
+// and its faults.
+//
+// window.quenmar is what the page keeps of the program for anyone to read: `running`,
+// `exitStatus` (0 after closing, -1 after a fatal fault, null while it runs),
+// `exitRoutinesRun` (how many exit routines the program says it ran, read once it has
+// ended), `program` (the running module) and `start()` (what the icon does).
+
+// What the program calls (src/platform/web/*.cpp, each through the function of the same
+// name there), and where each is:
+//   frame.js   createFrame, showFrame, frameSize, setFrameOuterSize, screenSize
+//   menus.js   addMenuEntry
+//   canvas.js  copyToCanvas, fillCanvas, schedulePaint
+//   boxes.js   showInformationDialog, showAboutDialog (the program waits for these two),
+//              showFatalErrorDialog
+//   input.js   inputHandled (the program has finished with the last input)
+// What the page calls in the program: _quenmar_press and _quenmar_paint (canvas.js),
+// _quenmar_menu (menus.js), _quenmar_close and _quenmar_exit_routines_run (here).
+const page = {
+  createFrame, addMenuEntry, showFrame, frameSize, setFrameOuterSize, screenSize,
+  copyToCanvas, fillCanvas, schedulePaint,
+  showInformationDialog, showAboutDialog, showFatalErrorDialog,
+  inputHandled,
+};
+
+const quenmar = {
+  running: false,
+  exitStatus: null,
+  exitRoutinesRun: null,
+  program: null,
+  start,
+};
+window.quenmar = quenmar;
+
+const desktop = document.getElementById('desktop');
+const launcher = document.getElementById('launcher');
+const boxes = {
+  information: document.getElementById('information-box'),
+  about: document.getElementById('about-box'),
+  fatal: document.getElementById('fatal-box'),
+};
+
+let program = null;  // the running module, between start and the end of the program
+let frame = null;    // the window's elements while it is up
+let ending = false;  // a fatal fault is being shown: the program is finished
+
+function start() {
+  if (quenmar.running) return;
+  quenmar.running = true;
+  quenmar.exitStatus = null;
+  quenmar.exitRoutinesRun = null;
+  ending = false;
+  pending.length = 0;
+  busy = true; // until the program has started
+  launcher.hidden = true;
+  // A fresh instance each time: a new program, with its own state and memory. The object
+  // handed over becomes the module; main() puts up the window through `page`.
+  const module = { page, onAbort: (what) => fault(what) };
+  quenmar.program = program = module;
+  call(() => createQuenmar(module).catch((error) => fault(error)));
+}
+
+// The program has ended: closed (status 0) or stopped by a fatal fault (-1). How many exit
+// routines ran is the program's own count.
+function end(status) {
+  quenmar.running = false;
+  quenmar.exitStatus = status;
+  quenmar.exitRoutinesRun = exitRoutinesRun();
+  quenmar.program = program = null;
+  pending.length = 0;
+  closeMenus(false);
+  whenClosed.clear();
+  for (const dialog of Object.values(boxes)) {
+    if (dialog.open) dialog.close();
+  }
+  if (frame) frame.element.remove();
+  frame = null;
+  document.title = 'Quenmar';
+  launcher.hidden = false;
+  launcher.focus();
+  document.dispatchEvent(new CustomEvent('quenmar-exit', { detail: { status } }));
+}
+
+function exitRoutinesRun() {
+  try {
+    return program._quenmar_exit_routines_run();
+  } catch (error) {
+    return null; // a program that cannot say has not shown that none ran
+  }
+}
+
+function closeProgram() {
+  toProgram(() => program._quenmar_close());
+  if (quenmar.running && !ending) end(0);
+}
+
+// Everything the page calls in the program goes through here: a trap, an abort or an
+// exception that the program did not handle is a fatal fault, like any other.
+function call(action) {
+  try {
+    return action();
+  } catch (error) {
+    // main() leaving with the runtime kept alive is not a fault.
+    if (error === 'unwind') return undefined;
+    fault(error);
+    return undefined;
+  }
+}
+
+// A fault of the program that reaches the event loop some other way than through call()
+// (an abort is thrown on after onAbort has named it, or a call came from elsewhere) is the
+// same fatal fault, shown once, not an error left in the console. Code resumed after a box
+// runs from a promise: its faults come as rejections nobody handled.
+window.addEventListener('error', (event) => {
+  if (!quenmar.running || !/quenmar\.js$/.test(event.filename || '')) return;
+  event.preventDefault();
+  fault(event.error || event.message);
+});
+window.addEventListener('unhandledrejection', (event) => {
+  if (!quenmar.running) return;
+  event.preventDefault();
+  if (event.reason !== 'unwind') fault(event.reason);
+});
+
+function fault(what) {
+  if (ending || !quenmar.running) return;
+  showFatalErrorDialog(faultMessage(what));
+}
+
+// The program's allocator stops it with "OOM" when memory cannot be had; anything else
+// is named as the browser gives it.
+function faultMessage(what) {
+  if (what === 'OOM') return 'Out of memory: the game could not obtain the memory it needs.';
+  const text = what instanceof Error ? `${what.name}: ${what.message}` : String(what);
+  return `The game stopped on a fault: ${text}`;
+}
+
+launcher.addEventListener('click', start);
+
+function make(tag, properties = {}) {
+  const element = document.createElement(tag);
+  for (const [name, value] of Object.entries(properties)) {
+    if (name in element && !name.includes('-')) element[name] = value;
+    else element.setAttribute(name, value);
+  }
+  return element;
+}
