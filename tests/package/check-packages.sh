@@ -64,7 +64,7 @@ check_deb() {
   declare -A qt_abi=([12]=qt6-base-abi [13]=qt6-base-private-abi)
   local depends names name required allowed
   required="${qt_libraries[$release]:-} qt6-qpa-plugins qt6-wayland libc6"
-  allowed="$required libgcc-s1 libstdc++6 ${qt_abi[$release]:-} libxcb1"
+  allowed="$required libgcc-s1 libstdc++6 ${qt_abi[$release]:-}"
   [ -n "${qt_abi[$release]:-}" ] || fail "no list of Qt's package names for Debian '$release'"
   depends="$(dpkg-deb -f "$deb" Depends)"
   names="$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')"

@@ -123,7 +123,8 @@ apt_in_root() {
   local before=${#mounts[@]} status=0
   mkdir -p "$cache/archives/$suite/partial"
   mount_in /var/cache/apt/archives --bind "$cache/archives/$suite"
-  in_root apt-get -q -y "$@" >>"$work/apt.log" 2>&1 || status=$?
+  # One apt at a time in the kept downloads (a root being made may use them too).
+  flock "$cache/archives/$suite.lock" chroot "$target" apt-get -q -y "$@" >>"$work/apt.log" 2>&1 || status=$?
   unmount_to "$before"
   return $status
 }
