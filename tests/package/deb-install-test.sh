@@ -257,4 +257,5 @@ if [ $failures -ne 0 ]; then
   exit 1
 fi
 mounted_inside || rm -rf "$target"
-echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
+$known && echo "The .deb installed, played and purged in $((SECONDS - started)) s; the known failure above stays." ||
+  echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
