@@ -63,14 +63,43 @@ else()
   set(packaging_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
   install(FILES ${packaging_linux}/org.quenmar.Quenmar.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The package is built on and for one Debian release, whose libraries it depends on; its
+  # version carries the release as Debian does for packages from outside its archive
+  # (1.0.0-1~deb12), and its changelog opens with an entry of that version. Elsewhere: 1.0.0-1.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  file(STRINGS ${packaging_linux}/changelog changelog_signature REGEX "^ -- " LIMIT_COUNT 1)
+  set(changelog_release ${packaging_linux}/changelog)
+  if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release os_release REGEX "^(ID|VERSION_ID|VERSION_CODENAME)=")
+    foreach(line ${os_release})
+      string(REGEX REPLACE "^([A-Z_]+)=\"?([^\"]*)\"?$" "\\2" value "${line}")
+      string(REGEX REPLACE "=.*" "" key "${line}")
+      set(os_${key} "${value}")
+    endforeach()
+    if(os_ID STREQUAL "debian" AND os_VERSION_ID)
+      set(CPACK_DEBIAN_PACKAGE_RELEASE "1~deb${os_VERSION_ID}")
+      set(changelog_release ${CMAKE_BINARY_DIR}/packaging/changelog.release)
+      file(READ ${packaging_linux}/changelog changelog_upstream)
+      file(WRITE ${changelog_release}
+        "quenmar (${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}) ${os_VERSION_CODENAME}; urgency=medium\n\n"
+        "  * Built for Debian ${os_VERSION_ID} (${os_VERSION_CODENAME}).\n\n"
+        "${changelog_signature}\n\n${changelog_upstream}")
+    endif()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_linux}/changelog)
+
   # The manual page and the changelog go in compressed, as Debian keeps them. gzip -n leaves
   # out the time stamp, so that the same sources give the same package.
   set(packaging_gz ${CMAKE_BINARY_DIR}/packaging)
   foreach(file quenmar.6 changelog)
+    set(source ${packaging_linux}/${file})
+    if(file STREQUAL "changelog")
+      set(source ${changelog_release})
+    endif()
     add_custom_command(OUTPUT ${packaging_gz}/${file}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${packaging_linux}/${file} ${packaging_gz}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${packaging_gz}/${file}
       COMMAND gzip -9nf ${packaging_gz}/${file}
-      DEPENDS ${packaging_linux}/${file}
+      DEPENDS ${source}
       VERBATIM)
     list(APPEND packaging_gz_files ${packaging_gz}/${file}.gz)
   endforeach()

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the release packages (the Linux .deb, the Windows .zip and installer, the page's
-# quenmar-web-<version>.zip) into one folder, checks them, and prints their paths.
+# Builds the release packages (the Linux .deb for Debian 12 and for Debian 13, the Windows .zip
+# and installer, the page's quenmar-web-<version>.zip) into one folder, checks them, and prints
+# their paths. As root (or through sudo): Debian 13's .deb is built in a chroot.
 #
 # Usage: packaging/build-packages.sh [OUTPUT_DIR]   (default: build/packages)
 # JOBS sets the build's parallelism (default: the number of processors).
 set -euo pipefail
+[ "$(id -u)" -eq 0 ] || exec sudo -E "$0" "$@"
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-$root/build/packages}" && cd "${1:-$root/build/packages}" && pwd)"
 jobs="${JOBS:-$(nproc)}"
+export JOBS="$jobs"
 linux="$root/build/package-linux"
 windows="$root/build/package-windows"
 web="$root/build/package-web"
@@ -19,15 +22,12 @@ web="$root/build/package-web"
 SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
 export SOURCE_DATE_EPOCH
 
-# The Linux binary gets the flags a Debian package build would give it: hardening on,
-# source paths made relative. Debian keeps games in /usr/games.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$root" -B "$linux" -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-  "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
-  "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$linux" -j "$jobs"
+# Only this run's packages in $out.
+rm -f "$out"/*.deb "$out"/*.zip "$out"/*.exe
+
+# A .deb for each Debian release: Debian 12's built here, Debian 13's in a Debian 13 root.
+"$root/packaging/build-deb.sh" "$linux" "$out"
+"$root/scripts/debian13-run" "$root/packaging/build-deb.sh" "$linux-deb13" "$out"
 
 cmake -S "$root" -B "$windows" --toolchain "$root/cmake/toolchain-mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF >/dev/null
@@ -40,16 +40,11 @@ cmake -S "$root" -B "$web" --toolchain /usr/share/emscripten/cmake/Modules/Platf
   -DCMAKE_BUILD_TYPE=MinSizeRel -DQUENMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$web" -j "$jobs" --target quenmar_web_zip
 
-# cpack works in a folder of its own in each build tree; only the packages move to $out,
-# which holds this run's packages and nothing older.
-rm -f "$out"/*.deb "$out"/*.zip "$out"/*.exe
-for build in "$linux" "$windows"; do
-  rm -rf "$build/cpack"
-  cpack --config "$build/CPackConfig.cmake" -B "$build/cpack" >"$build/cpack.log" 2>&1 ||
-    { cat "$build/cpack.log" >&2; exit 1; }
-  find "$build/cpack" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' -o -name '*.exe' \) \
-    -exec mv -t "$out" {} +
-done
+# cpack works in a folder of its own in the build tree; only the packages move to $out.
+rm -rf "$windows/cpack"
+cpack --config "$windows/CPackConfig.cmake" -B "$windows/cpack" >"$windows/cpack.log" 2>&1 ||
+  { cat "$windows/cpack.log" >&2; exit 1; }
+find "$windows/cpack" -maxdepth 1 -type f \( -name '*.zip' -o -name '*.exe' \) -exec mv -t "$out" {} +
 mv -t "$out" "$web"/quenmar-web-*.zip
 
 "$root/tests/package/check-packages.sh" "$out"

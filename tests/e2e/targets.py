@@ -86,3 +86,10 @@ def derive(base, name, prefix):
     target = dataclasses.replace(TARGETS[base], name=name, prefix=TARGETS[base].prefix + tuple(prefix))
     TARGETS[name] = target
     return target
+
+
+# The Linux program built in the Debian 13 root (Qt 6.8; the deb13 preset), started inside it
+# through scripts/debian13-run on this machine's displays.
+IN_DEBIAN13 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "debian13-run")
+for _base in ("qt-x11", "qt-wayland", "qt-sway"):
+    derive(_base, _base.replace("qt-", "deb13-"), [os.path.normpath(IN_DEBIAN13)])

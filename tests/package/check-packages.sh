@@ -3,10 +3,11 @@
 # and dpkg will meet, looks inside the Windows zip and installer, and plays the page's zip.
 #
 # Usage: tests/package/check-packages.sh PACKAGES_DIR
-# Prints one line for each failed check and exits 1 if any failed.
+#        tests/package/check-packages.sh --deb FILE    that .deb's checks alone, on its release
+# Prints one line for each failed check and exits 1 if any failed. Each .deb is checked on the
+# Debian release it is for: Debian 13's in the Debian 13 root (scripts/debian13-run, as root).
 set -euo pipefail
 
-dir="$(cd "$1" && pwd)"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 version="$(sed -n 's/^project(Quenmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 scratch="$(mktemp -d)"
@@ -32,10 +33,16 @@ find_package() {
 
 # ---- The Debian package -------------------------------------------------------------------
 
+# The Debian release this runs on (12, 13).
+this_release() {
+  (. /etc/os-release && echo "${VERSION_ID:-}")
+}
+
 check_deb() {
   local deb="$1" unpacked="$scratch/deb"
-  local field
-  declare -A expected=([Package]=quenmar [Version]="$version" [Section]=games
+  local field release
+  release="$(this_release)"
+  declare -A expected=([Package]=quenmar [Version]="$version-1~deb$release" [Section]=games
                        [Architecture]="$(dpkg --print-architecture)")
   for field in "${!expected[@]}"; do
     [ "$(dpkg-deb -f "$deb" "$field")" = "${expected[$field]}" ] ||
@@ -48,16 +55,24 @@ check_deb() {
 
   # Depends: the Qt libraries dpkg-shlibdeps found, the platform plugins, and nothing that
   # only the build needs (a -dev package, the asset generator's libraries, test frameworks).
-  # qt6-base-abi comes with Qt's private interfaces (window-system events, platform windows):
-  # it holds the package to the very Qt it was built against.
-  local depends names name
+  # The ABI package (qt6-base-abi, qt6-base-private-abi from Debian 13) comes with Qt's private
+  # interfaces (window-system events, platform windows): it holds the package to the very Qt
+  # it was built against. Each release names Qt's packages its own way: Debian 13's QtCore
+  # ends in t64 (64-bit time).
+  declare -A qt_libraries=([12]="libqt6core6 libqt6gui6 libqt6widgets6"
+                           [13]="libqt6core6t64 libqt6gui6 libqt6widgets6")
+  declare -A qt_abi=([12]=qt6-base-abi [13]=qt6-base-private-abi)
+  local depends names name required allowed
+  required="${qt_libraries[$release]:-} qt6-qpa-plugins qt6-wayland libc6"
+  allowed="$required libgcc-s1 libstdc++6 ${qt_abi[$release]:-}"
+  [ -n "${qt_abi[$release]:-}" ] || fail "no list of Qt's package names for Debian '$release'"
   depends="$(dpkg-deb -f "$deb" Depends)"
   names="$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')"
-  for name in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-wayland libc6; do
-    echo "$names" | grep -qx "$name" || fail ".deb Depends lacks $name: $depends"
+  for name in $required; do
+    echo "$names" | grep -qxF "$name" || fail ".deb Depends lacks $name: $depends"
   done
   for name in $names; do
-    [[ "$name" =~ ^(libc6|libgcc-s1|libstdc\+\+6|libqt6(core|gui|widgets)6|qt6-qpa-plugins|qt6-wayland|qt6-base-abi|libxcb1)$ ]] ||
+    grep -qxF "$name" < <(tr ' ' '\n' <<<"$allowed") ||
       fail ".deb Depends has an unexpected package $name: $depends"
   done
   # Every dependency exists in this release of Debian, with a version it can meet.
@@ -68,11 +83,11 @@ check_deb() {
     failures=$((failures + 1))
 
   dpkg -x "$deb" "$unpacked"
-  check_deb_files "$unpacked"
+  check_deb_files "$unpacked" "${expected[Version]}"
 }
 
 check_deb_files() {
-  local unpacked="$1"
+  local unpacked="$1" package_version="$2"
   local desktop metainfo exec icon size png id
 
   # The .desktop entry: valid, and pointing at what the package installs.
@@ -144,19 +159,22 @@ check_deb_files() {
     fail "usr/share/doc/quenmar/copyright is missing or names no licence"
   if [ -f "$unpacked/usr/share/doc/quenmar/changelog.gz" ]; then
     zcat "$unpacked/usr/share/doc/quenmar/changelog.gz" >"$scratch/changelog"
-    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
-      fail "the changelog's latest entry is not $version"
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$package_version" ] ||
+      fail "the changelog's latest entry is not $package_version"
   else
     fail "no usr/share/doc/quenmar/changelog.gz"
   fi
 }
 
 # Runs appstreamcli's command $1 on $2; fails on an error, a warning, a hint or a remark,
-# all but one remark: the id has capitals (org.quenmar.Quenmar), because it is also the
-# desktop entry's name and the Wayland app id, which desktops write in that form.
+# all but two: the id has capitals (org.quenmar.Quenmar), because it is also the desktop
+# entry's name and the Wayland app id, which desktops write in that form; and Debian 12's
+# AppStream 0.16 does not know the <developer> tag, which AppStream 1.0 (Debian 13) asks for
+# in place of <developer_name>.
 appstream_clean() {
   if ! appstreamcli "$1" --no-net --pedantic "$2" >"$scratch/appstream.log" 2>&1 ||
-     grep -v '^P: [^ ]* cid-contains-uppercase-letter ' "$scratch/appstream.log" | grep -q '^[EWIP]: '; then
+     grep -v -e '^P: [^ ]* cid-contains-uppercase-letter ' -e '^I: [^ ]* unknown-tag developer$' \
+       "$scratch/appstream.log" | grep -q '^[EWIP]: '; then
     fail "appstreamcli $1: $(cat "$scratch/appstream.log")"
   fi
 }
@@ -259,7 +277,22 @@ check_web_zip() {
     fail "the unpacked page does not play: $(cat "$scratch/web.log")"
 }
 
-find_package deb '*.deb' && check_deb "$deb"
+if [ "$1" = --deb ]; then
+  check_deb "$(realpath "$2")"
+  exit $((failures != 0))
+fi
+dir="$(cd "$1" && pwd)"
+# A .deb for each release, each checked on that release.
+for release in 12 13; do
+  find_package deb "quenmar_$version-1~deb${release}_*.deb" || continue
+  if [ "$(this_release)" = "$release" ]; then
+    check_deb "$deb"
+  elif [ "$release" = 13 ]; then
+    "$root/scripts/debian13-run" "$0" --deb "$deb" || failures=$((failures + 1))
+  else
+    fail "no Debian $release at hand to check $deb on"
+  fi
+done
 find_package zip '*-win64.zip' && check_zip "$zip"
 find_package installer '*-setup.exe' && check_installer "$installer"
 find_package web_zip "quenmar-web-$version.zip" && check_web_zip "$web_zip"

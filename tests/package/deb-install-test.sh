@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Installs the .deb as a player gets it, on a Debian 12 that has nothing else: a copy of a
-# bare debootstrap root (scripts/debian-root). `apt-get install ./quenmar_*.deb`
+# Installs each .deb as a player gets it, on the Debian release it is for (its version ends in
+# ~deb12 or ~deb13) with nothing else: a copy of a bare debootstrap root of that release
+# (scripts/debian-root). `apt-get install ./quenmar_*.deb`
 # there must bring everything the game needs; the game, started in the root, opens its window
 # on the host's X server and plays one whole game; its desktop entry is valid, a desktop
 # finds its command and its icon; and `apt-get purge` with `apt-get autoremove --purge` must
 # leave the root with the very packages and files it had before.
 #
 # Usage: tests/package/deb-install-test.sh PACKAGES_DIR [WORK_DIR]     (root, or through sudo)
-# WORK_DIR (default build/package-test/debian) holds the copy of the root while the test runs,
-# the listings of it and the end-to-end harness's output. QUENMAR_TEST_ROOT_CACHE (default
-# /var/cache/quenmar-test-root) keeps the bare root and the downloaded packages between runs;
-# without them a run makes the root anew (a few minutes) and downloads about 165 MB.
+#        tests/package/deb-install-test.sh --deb FILE WORK_DIR                  (that .deb alone)
+# WORK_DIR (default build/package-test/debian) holds, in debNN for each release, the copy of
+# the root while the test runs, the listings of it and the end-to-end harness's output.
+# QUENMAR_TEST_ROOT_CACHE (default /var/cache/quenmar-test-root) keeps the bare roots and the
+# downloaded packages between runs; without them a run makes each root anew (a few minutes)
+# and downloads about 165 MB for each.
 set -euo pipefail
 [ "$(id -u)" -eq 0 ] || exec sudo -E "$0" "$@"
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
-packages="$(cd "$1" && pwd)"
-work="$(realpath -m "${2:-$repo/build/package-test/debian}")"
+if [ "$1" != --deb ]; then
+  packages="$(cd "$1" && pwd)"
+  work="$(realpath -m "${2:-$repo/build/package-test/debian}")"
+  debs=("$packages"/quenmar_*.deb)
+  [ -f "${debs[0]}" ] || { echo "no quenmar_*.deb in $packages" >&2; exit 2; }
+  status=0
+  for deb in "${debs[@]}"; do
+    release="$(dpkg-deb -f "$deb" Version | sed -n 's/.*~deb\([0-9]*\)$/\1/p')"
+    [ -n "$release" ] || { echo "$deb names no Debian release in its version" >&2; exit 2; }
+    echo "---- $(basename "$deb") on Debian $release"
+    "$0" --deb "$deb" "$work/deb$release" || status=1
+  done
+  exit $status
+fi
+
+deb_path="$(realpath "$2")"
+deb="$(basename "$deb_path")"
+work="$(realpath -m "$3")"
 cache="$(realpath -m "${QUENMAR_TEST_ROOT_CACHE:-/var/cache/quenmar-test-root}")"
-debs=("$packages"/quenmar_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one quenmar_*.deb in $packages" >&2; exit 2; }
-deb="$(basename "${debs[0]}")"
+declare -A suites=([12]=bookworm [13]=trixie)
+release="$(dpkg-deb -f "$deb_path" Version | sed -n 's/.*~deb\([0-9]*\)$/\1/p')"
+suite="${suites[$release]:-}"
+[ -n "$suite" ] || { echo "no Debian root for $deb (release '$release')" >&2; exit 2; }
 target="$work/root"
 export DEBIAN_FRONTEND=noninteractive
 
@@ -101,9 +121,10 @@ snapshot() {
 # that no listing sees them.
 apt_in_root() {
   local before=${#mounts[@]} status=0
-  mkdir -p "$cache/archives/partial"
-  mount_in /var/cache/apt/archives --bind "$cache/archives"
-  in_root apt-get -q -y "$@" >>"$work/apt.log" 2>&1 || status=$?
+  mkdir -p "$cache/archives/$suite/partial"
+  mount_in /var/cache/apt/archives --bind "$cache/archives/$suite"
+  # One apt at a time in the kept downloads (a root being made may use them too).
+  flock "$cache/archives/$suite.lock" chroot "$target" apt-get -q -y "$@" >>"$work/apt.log" 2>&1 || status=$?
   unmount_to "$before"
   return $status
 }
@@ -112,7 +133,7 @@ apt_in_root() {
 
 started=$SECONDS
 mkdir -p "$work"
-bare="$("$repo/scripts/debian-root" bookworm)"
+bare="$("$repo/scripts/debian-root" "$suite")"
 if mounted_inside; then
   echo "$target has file systems mounted in it from an earlier run: unmount them first" >&2
   exit 1
@@ -125,12 +146,12 @@ mount_in /proc -t proc proc
 in_root apt-get -q update >"$work/apt.log" 2>&1 || { tail -5 "$work/apt.log"; exit 1; }
 apt_in_root dist-upgrade || { tail -5 "$work/apt.log"; exit 1; }
 snapshot bare
-echo "A bare Debian root ready in $((SECONDS - started)) s"
+echo "A bare Debian $release root ready in $((SECONDS - started)) s"
 
 # ---- Installed as a user installs it -------------------------------------------------------
 
 step=$SECONDS
-cp "${debs[0]}" "$target/tmp/$deb"
+cp "$deb_path" "$target/tmp/$deb"
 if ! apt_in_root install "/tmp/$deb"; then
   tail -20 "$work/apt.log"
   exit 1
@@ -160,7 +181,7 @@ if [ -f "$entry" ]; then
     fail "the root has no hicolor theme (no $theme/index.theme) to find Icon=$icon in"
   else
     listed="$(sed -n 's/^Directories=//p' "$theme/index.theme" | tr ',' '\n')"
-    shipped="$(dpkg-deb -c "${debs[0]}" | awk '{ print $6 }' |
+    shipped="$(dpkg-deb -c "$deb_path" | awk '{ print $6 }' |
       sed -n "s|^\./usr/share/icons/hicolor/\(.*\)/$icon\.png$|\1|p")"
     [ -n "$shipped" ] || fail "the package has no hicolor icon named $icon"
     for dir in $shipped; do
@@ -193,7 +214,18 @@ in_root apt-get -q -y purge quenmar >>"$work/apt.log" 2>&1 || fail "apt-get purg
 in_root apt-get -q -y autoremove --purge >>"$work/apt.log" 2>&1 || fail "apt-get autoremove --purge failed"
 snapshot removed
 echo "Purged in $((SECONDS - step)) s"
-diff "$work/bare.packages" "$work/removed.packages" >"$work/packages.diff" ||
+# A known failure of this test's Debian 13 root, not of the package: Debian 13's bare root
+# lacks what its own packages recommend (apt recommends ca-certificates), so apt keeps these
+# once the .deb has pulled them in. Reported as such while they are all that is left.
+declare -A known_leftovers=([13]="ca-certificates libidn2-0 libunistring5 openssl")
+left="$(LC_ALL=C comm -13 "$work/bare.packages" "$work/removed.packages" | awk '{ sub(/:.*/, "", $2); print $2 }' | sort)"
+known=false
+if [ -n "$left" ] && [ "$(LC_ALL=C comm -23 "$work/bare.packages" "$work/removed.packages")" = "" ] &&
+   [ "$left" = "$(tr ' ' '\n' <<<"${known_leftovers[$release]:-}" | sort)" ]; then
+  known=true
+  echo "KNOWN FAILURE: after the purge apt keeps $(echo $left) (the bare root lacks what its packages recommend)"
+fi
+$known || diff "$work/bare.packages" "$work/removed.packages" >"$work/packages.diff" ||
   fail "after the purge the packages differ from the bare root's: $(cat "$work/packages.diff")"
 # The files: what Debian's own packages keep by design once purged is let through, and
 # nothing else. /run is a memory file system on a booted system, made at install by
@@ -203,6 +235,19 @@ diff "$work/bare.packages" "$work/removed.packages" >"$work/packages.diff" ||
 LC_ALL=C comm -3 "$work/bare.files" "$work/removed.files" |
   grep -v -E '^	\./(run/.*|etc/machine-id|etc/mtab|etc/(passwd|group|shadow|gshadow)-|var/lib/dpkg/statoverride(-old)?|var/(lib|cache|log)/private|var/lib/systemd/(coredump|pstore)|root/\.ssh)$' \
     >"$work/files.diff" || true
+if $known; then
+  # Then the files those packages own, their dpkg records, and what ca-certificates makes when
+  # it is set up (the certificates' links, its settings, its triggers) alone.
+  for name in $left; do
+    in_root dpkg -L "$name" | sed 's|^/|./|'
+    in_root dpkg-query -W -f '${db:Status-Abbrev}' "$name" >/dev/null &&
+      (cd "$target" && find ./var/lib/dpkg/info -name "$name.*" -o -name "$name:*")
+  done | LC_ALL=C sort -u >"$work/known.files"
+  grep -v -x -F -f <(sed 's/^/	/' "$work/known.files") "$work/files.diff" |
+    grep -v -E '^	\./(etc/ssl/certs/[^/]+|etc/ca-certificates\.conf|usr/local/share/ca-certificates|var/lib/dpkg/triggers/update-ca-certificates(-fresh)?)$' \
+      >"$work/files.unknown" || true
+  mv "$work/files.unknown" "$work/files.diff"
+fi
 [ ! -s "$work/files.diff" ] ||
   fail "after the purge the files differ from the bare root's (a tab: only now): $(cat "$work/files.diff")"
 
@@ -212,4 +257,5 @@ if [ $failures -ne 0 ]; then
   exit 1
 fi
 mounted_inside || rm -rf "$target"
-echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
+$known && echo "The .deb installed, played and purged in $((SECONDS - started)) s; the known failure above stays." ||
+  echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
