@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # once (again when the script's list changes). `scripts/install-deps --list` shows the groups.
 DEPS := build/.deps
 
-.PHONY: all run build test test-core test-sanitize test-qt test-windows test-fuzz test-web windows web run-web bench measure fuzz fuzz-build package test-package clean
+.PHONY: all run build test test-core test-sanitize test-qt test-deb13 test-windows test-fuzz test-web windows web run-web bench measure fuzz fuzz-build package test-package clean
 
 all: build
 
@@ -26,7 +26,7 @@ build: $(DEPS)/build $(DEPS)/linux $(DEPS)/tests
 	cmake --build --preset dev -j $(JOBS)
 
 # Everything is installed first, once; each part then finds what it needs already there.
-test: $(DEPS)/all test-core test-sanitize test-qt test-windows test-web test-fuzz test-package
+test: $(DEPS)/all test-core test-sanitize test-qt test-deb13 test-windows test-web test-fuzz test-package
 
 # Core, drawing and sprite tests against the scripted toolkit.
 test-core: build
@@ -43,6 +43,16 @@ test-sanitize: $(DEPS)/build $(DEPS)/linux $(DEPS)/tests
 # Wayland client of Weston and of sway (nested in Xvfb).
 test-qt: build $(DEPS)/e2e $(DEPS)/wayland
 	ctest --preset dev -j $(JOBS) -L '^(qt|e2e)$$'
+
+# The Linux program on Debian 13 (Qt 6.8): built in a Debian 13 root (scripts/debian13-run,
+# made the first time and kept in /var/cache/quenmar-test-root; needs root), its Qt window
+# tests run there, and the end-to-end rows that rest on Qt's version played on this machine's
+# X server, Weston and sway with the program in the root (tests/release).
+test-deb13: build $(DEPS)/e2e $(DEPS)/wayland $(DEPS)/debian-roots
+	scripts/debian13-run cmake --preset deb13 >/dev/null
+	scripts/debian13-run cmake --build --preset deb13 -j $(JOBS)
+	scripts/debian13-run ctest --preset deb13 -j $(JOBS) -L '^qt$$'
+	ctest --preset dev -j $(JOBS) -L '^deb13$$'
 
 # quenmar.exe cross-built, with its tests under Wine.
 test-windows: windows $(DEPS)/tests $(DEPS)/wine $(DEPS)/e2e
@@ -91,13 +101,13 @@ measure: build windows $(DEPS)/wine $(DEPS)/e2e $(DEPS)/wayland
 
 # Release packages in build/packages: the .deb, the Windows zip and installer, each checked
 # (tests/package/check-packages.sh) before their paths are printed.
-package: $(DEPS)/build $(DEPS)/linux $(DEPS)/windows $(DEPS)/web $(DEPS)/package
+package: $(DEPS)/build $(DEPS)/linux $(DEPS)/windows $(DEPS)/web $(DEPS)/package $(DEPS)/debian-roots
 	JOBS=$(JOBS) packaging/build-packages.sh build/packages
 
 # The packages installed, played and removed as a player would: the installer and the zip
 # under Wine in a throw-away prefix, the .deb in a bare Debian 12 root (made with debootstrap
 # and kept in /var/cache/quenmar-test-root with the packages it downloads).
-test-package: package $(DEPS)/package-test $(DEPS)/wine $(DEPS)/e2e
+test-package: package $(DEPS)/debian-roots $(DEPS)/wine $(DEPS)/e2e
 	tests/package/windows-packages-test.sh build/packages
 	tests/package/deb-install-test.sh build/packages
 

@@ -27,8 +27,10 @@ from x11 import Windows
 from x11_driver import X11Driver
 
 # One line of WAYLAND_DEBUG: "[ 7415.766]  -> xdg_toplevel@19.set_min_size(544, 487)" for a
-# request, without the arrow for an event.
-TRACE = re.compile(r"^\[\s*[\d.]+\]\s+(?P<request>-> )?(?P<interface>\w+)@(?P<id>\d+)\.(?P<message>\w+)\((?P<args>.*)\)$")
+# request, without the arrow for an event. libwayland 1.23 (Debian 13) names the event queue
+# first and writes objects as "xdg_toplevel#19".
+TRACE = re.compile(r"^\[\s*[\d.]+\]\s+(?:\{[^}]*\}\s+)?(?P<request>-> )?(?P<interface>\w+)[@#](?P<id>\d+)\."
+                   r"(?P<message>\w+)\((?P<args>.*)\)$")
 # A view of Weston's scene graph, and the label a desktop window's view carries.
 VIEW = re.compile(r"View \d+ \(role (?P<role>[^,]+), PID (?P<pid>\d+), surface ID (?P<surface>\d+), (?P<label>.*), "
                   r"0x[0-9a-f]+\):\n\s+position: \((?P<x>-?[\d.]+), (?P<y>-?[\d.]+)\) -> "
@@ -97,7 +99,7 @@ class ProtocolLog:
             return
         interface, message, args = match["interface"], match["message"], match["args"]
         number = int(match["id"])
-        ids = [int(value) for value in re.findall(r"@(\d+)", args)]
+        ids = [int(value) for value in re.findall(r"[@#](\d+)", args)]
         if interface == "xdg_wm_base" and message == "get_xdg_surface":
             self.surfaces[ids[0]] = ids[1]
         elif interface == "xdg_surface" and message == "get_toplevel":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the .deb as a player gets it, on a Debian 12 that has nothing else: a copy of a
-# bare debootstrap root (tests/package/debian-root.sh). `apt-get install ./quenmar_*.deb`
+# bare debootstrap root (scripts/debian-root). `apt-get install ./quenmar_*.deb`
 # there must bring everything the game needs; the game, started in the root, opens its window
 # on the host's X server and plays one whole game; its desktop entry is valid, a desktop
 # finds its command and its icon; and `apt-get purge` with `apt-get autoremove --purge` must
@@ -112,7 +112,7 @@ apt_in_root() {
 
 started=$SECONDS
 mkdir -p "$work"
-bare="$("$repo/tests/package/debian-root.sh" "$cache/bare")"
+bare="$("$repo/scripts/debian-root" bookworm)"
 if mounted_inside; then
   echo "$target has file systems mounted in it from an earlier run: unmount them first" >&2
   exit 1

@@ -1,5 +1,6 @@
 // The title bar the main window draws itself on Wayland, and close requests for a window
 // that a box blocks: what Qt would drop, granted.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,10 +21,8 @@ namespace {
 class FramedWindow final : public QWidget {
 public:
     FramedWindow() : bar(new TitleBar(this)) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setWindowTitle(QStringLiteral("Quenmar"));
         setFixedSize(300, 200);
-        bar->setGeometry(0, 0, width(), TitleBar::heightFor(fontMetrics()));
     }
 
     TitleBar* bar;
@@ -92,6 +91,31 @@ private slots:
         }
         QCOMPARE(window.size(), size);
         QCOMPARE(window.closes, 0);
+    }
+
+    // A box's own title bar, where the main window has one: across its top, its contents
+    // below, a close button that closes it and no minimise button.
+    void aBoxsTitleBar() {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("游戏结束"), QStringLiteral("猫逃跑了！"),
+                        QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        const TitleBar* bar = new TitleBar(&box, TitleBar::Buttons::CloseOnly);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+        const int height = TitleBar::heightFor(box.fontMetrics());
+        QCOMPARE(bar->geometry(), QRect(0, 0, box.width(), height));
+        QVERIFY(bar->minimiseButtonRect().isEmpty());
+        for (const QWidget* child : box.findChildren<QWidget*>()) {
+            if (child != bar && child->parentWidget() == &box && child->isVisible())
+                QVERIFY2(child->geometry().top() >= height, qPrintable(child->objectName()));
+        }
+        QVERIFY(box.button(QMessageBox::Ok)->mapTo(&box, QPoint(0, 0)).y() >= height);
+        // A press where a minimise button would be does nothing.
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, QPoint(box.width() - 3 * height / 2, height / 2));
+        QVERIFY(box.isVisible());
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, bar->closeButtonRect().center());
+        QTRY_VERIFY(!box.isVisible());
     }
 
     void buttonsMinimiseAndClose() {

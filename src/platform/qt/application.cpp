@@ -58,6 +58,7 @@ void initialiseToolkit() {
     static int argc = 1;
     static char name[] = "quenmar";
     static char* argv[] = {name, nullptr};
+    prepareWindowSystem();
     application = new QApplication(argc, argv);
     // The name of the installed desktop entry: on Wayland it is the window's app id, by which
     // the desktop finds the entry and shows its icon.

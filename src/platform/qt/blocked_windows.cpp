@@ -6,6 +6,7 @@
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -33,7 +34,9 @@ public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
         switch (event->type) {
         case QWindowSystemInterfacePrivate::Close:
-            if (grantClose(static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window)) return true;
+            if (grantClose(static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event)->window,
+                           &event->eventAccepted))
+                return true;
             break;
         case QWindowSystemInterfacePrivate::Mouse:
             if (closeButtonClicked(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
@@ -50,15 +53,14 @@ public:
     }
 
 private:
-    // Closes `window`'s widget if a box blocks it. In newer Qt close() hands Qt a close event
-    // of its own, at once, through this very handler, and Qt lets that one through to the
-    // blocked window: it must pass here too, or the request would be swallowed.
-    bool grantClose(QWindow* window) {
-        QWidget* widget = widgetOf(window);
-        if (closing_ || !blockedByABox(widget)) return false;
-        closing_ = true;
-        widget->close();
-        closing_ = false;
+    // Hands `window` the close event Qt would drop, as Qt hands it to a window no box blocks:
+    // its widget closes as it would without the box. (Not through QWidget::close(): in newer
+    // Qt that sends a close event of its own through this very handler, at once.)
+    static bool grantClose(QWindow* window, bool* accepted = nullptr) {
+        if (!blockedByABox(widgetOf(window))) return false;
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window, &close);
+        if (accepted != nullptr) *accepted = close.isAccepted();
         return true;
     }
 
@@ -80,7 +82,6 @@ private:
         return true;
     }
 
-    bool closing_ = false;
     QPointer<QWidget> pressedOn_;
 };
 

@@ -2,7 +2,7 @@
 #pragma once
 
 // While a box is open Qt blocks every other window and silently drops what the window
-// system hands over for them. Two kinds of it must not be lost:
+// system hands over for them (Qt 6.4 and 6.8 alike). Two kinds of it must not be lost:
 // - Close requests: the window manager's or the compositor's (WM_DELETE_WINDOW,
 //   xdg_toplevel.close), and a click on the close button of TitleBar, whose presses Qt
 //   does not deliver to a blocked window. Closing is never refused, so such a request

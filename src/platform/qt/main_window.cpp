@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QResizeEvent>
 
 #include "platform/qt/board_canvas.h"
 #include "platform/qt/gbk_text.h"
@@ -21,8 +20,7 @@ namespace {
 constexpr Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                             Qt::WindowCloseButtonHint;
-// No frame from the desktop at all: TitleBar takes its place. (Qt drops the frameless hint
-// when it comes with any of the title bar's buttons.)
+// No frame from the desktop at all: TitleBar takes its place (and sets what it needs).
 constexpr Qt::WindowFlags OwnTitleBarFlags = Qt::Window | Qt::FramelessWindowHint;
 
 }  // namespace
@@ -40,11 +38,8 @@ MainWindow::MainWindow(const WindowDescription& description, bool ownTitleBar)
     setWindowTitle(fromGbk(description.caption));
     setWindowIcon(programIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
-    if (ownTitleBar) {
-        // Over the top of the window; the menu bar and the client area start below it.
-        titleBar_ = new TitleBar(this);
-        setContentsMargins(0, TitleBar::heightFor(fontMetrics()), 0, 0);
-    }
+    // Over the top of the window; the menu bar and the client area start below it.
+    if (ownTitleBar) titleBar_ = new TitleBar(this);
     addMenus(description);
 
     clientArea_ = new QWidget(this);
@@ -80,11 +75,6 @@ QSize MainWindow::settledClientSize() {
         frame->activate();
     }
     return clientArea_->size();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    if (titleBar_ != nullptr) titleBar_->setGeometry(0, 0, event->size().width(), contentsMargins().top());
-    QMainWindow::resizeEvent(event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -15,6 +15,7 @@
 #include "platform/qt/gbk_text.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/title_bar.h"
 #include "platform/toolkit.h"
 
 namespace {
@@ -35,6 +36,10 @@ void runBox(QMessageBox& box) {
                       grid->columnCount());
     }
     box.setWindowModality(Qt::ApplicationModal);
+    // Where the main window draws its own title bar, so does the box (title, icon, close):
+    // Qt draws none, since it is kept from loading the graphics library it would decide by.
+    // After the modality, which sets the window's flags afresh.
+    if (drawsOwnTitleBar()) new TitleBar(&box, TitleBar::Buttons::CloseOnly);
     // The main window as the box's transient parent: the window system then keeps the box
     // above it whatever the player presses on the window beneath. Without one a Wayland
     // compositor stacks the box like any other window, and a press on the main window

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QResizeEvent>
 #include <QWindow>
 #include <algorithm>
 
@@ -21,17 +22,34 @@ constexpr int GlyphMargin = 9;  // between a button's edge and the line drawn on
 
 bool drawsOwnTitleBar() { return isWayland(); }
 
-TitleBar::TitleBar(QWidget* window) : QWidget(window) {
+TitleBar::TitleBar(QWidget* window, Buttons buttons) : QWidget(window), buttons_(buttons) {
     setObjectName(QStringLiteral("TitleBar"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // No frame from the desktop at all: the bar takes its place. The window keeps its type
+    // but no hint of a title bar's buttons, with which Qt would drop the frameless hint.
+    window->setWindowFlags((window->windowFlags() & Qt::WindowType_Mask) | Qt::FramelessWindowHint);
+    const int barHeight = heightFor(window->fontMetrics());
+    window->setContentsMargins(0, barHeight, 0, 0);
+    setGeometry(0, 0, window->width(), barHeight);
+    // Across the window's whole width, whatever size it takes.
+    window->installEventFilter(this);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(0, 0, static_cast<QResizeEvent*>(event)->size().width(), height());
+    return false;
 }
 
 int TitleBar::heightFor(const QFontMetrics& metrics) { return std::max(26, metrics.height() + 2 * Padding); }
 
 QRect TitleBar::closeButtonRect() const { return {width() - height(), 0, height(), height()}; }
 
-QRect TitleBar::minimiseButtonRect() const { return {width() - 2 * height(), 0, height(), height()}; }
+QRect TitleBar::minimiseButtonRect() const {
+    if (buttons_ == Buttons::CloseOnly) return {};
+    return {width() - 2 * height(), 0, height(), height()};
+}
 
 TitleBar::Button TitleBar::buttonAt(QPointF position) const {
     const QPoint point = position.toPoint();
@@ -52,7 +70,8 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/) {
     if (!icon.isNull()) icon.paint(&painter, Padding, Padding, iconSide, iconSide);
 
     // The title centred on the bar, as far as the icon and the buttons leave room for it.
-    const QRect titleRoom(2 * Padding + iconSide, 0, minimiseButtonRect().left() - 3 * Padding - iconSide, height());
+    const int buttonsLeft = (buttons_ == Buttons::CloseOnly ? closeButtonRect() : minimiseButtonRect()).left();
+    const QRect titleRoom(2 * Padding + iconSide, 0, buttonsLeft - 3 * Padding - iconSide, height());
     const int side = std::max(0, std::min(titleRoom.left(), width() - titleRoom.right()));
     const QRect centred = QRect(side, 0, width() - 2 * side, height()) & titleRoom;
     painter.setPen(colours.color(QPalette::WindowText));
@@ -60,7 +79,7 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/) {
                      fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, centred.width()));
 
     // Minimise and close: a line and a cross. There is no maximise button: the window has
-    // one size.
+    // one size. (An empty rectangle draws nothing.)
     if (pressed_ != Button::None) {
         painter.fillRect(pressed_ == Button::Close ? closeButtonRect() : minimiseButtonRect(),
                          colours.color(QPalette::Mid));
@@ -68,8 +87,10 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/) {
     QPen glyph(colours.color(QPalette::WindowText));
     glyph.setWidth(2);
     painter.setPen(glyph);
-    const QRect minimise = minimiseButtonRect().adjusted(GlyphMargin, GlyphMargin, -GlyphMargin, -GlyphMargin);
-    painter.drawLine(minimise.bottomLeft(), minimise.bottomRight());
+    if (buttons_ == Buttons::MinimiseAndClose) {
+        const QRect minimise = minimiseButtonRect().adjusted(GlyphMargin, GlyphMargin, -GlyphMargin, -GlyphMargin);
+        painter.drawLine(minimise.bottomLeft(), minimise.bottomRight());
+    }
     const QRect close = closeButtonRect().adjusted(GlyphMargin, GlyphMargin, -GlyphMargin, -GlyphMargin);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawLine(close.topLeft(), close.bottomRight());

@@ -1,23 +1,29 @@
-// TitleBar: the main window's own title bar where the desktop leaves drawing it to the program.
+// TitleBar: a window's own title bar where the desktop leaves drawing it to the program.
 #pragma once
 
 #include <QRect>
 #include <QWidget>
 
 // On Wayland the compositor may draw no frame (Weston, GNOME), and Qt's own decorations
-// then offer a maximise button for a window that cannot take any size but its own. This
-// bar shows the program icon, the title, minimise and close, and moves the window when it
-// is dragged; a double-click on it does nothing.
+// would offer a maximise button for a window that cannot take any size but its own (and
+// cost the memory of the graphics library Qt loads to decide on them). This bar shows the
+// window's icon, its title, minimise (the main window only) and close, and moves the window
+// when it is dragged; a double-click on it does nothing.
 class TitleBar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TitleBar(QWidget* window);
+    enum class Buttons { MinimiseAndClose, CloseOnly };
+
+    // Across the top of `window`, which from then on has no frame from the desktop and lays
+    // out its contents below the bar.
+    explicit TitleBar(QWidget* window, Buttons buttons = Buttons::MinimiseAndClose);
 
     // The bar's height for the window's font.
     static int heightFor(const QFontMetrics& metrics);
 
-    // The buttons, in the bar's coordinates (which are the window's: the bar sits at its top).
+    // The buttons, in the bar's coordinates (which are the window's: the bar sits at its top);
+    // an empty rectangle for a button the bar does not have.
     QRect minimiseButtonRect() const;
     QRect closeButtonRect() const;
 
@@ -26,13 +32,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Button { None, Minimise, Close };
     Button buttonAt(QPointF position) const;
 
+    Buttons buttons_;
     Button pressed_ = Button::None;
 };
 
-// True where the program draws its main window's title bar itself: on Wayland.
+// True where the program draws its windows' title bars itself: on Wayland.
 bool drawsOwnTitleBar();

@@ -26,12 +26,18 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QtGlobal>
 #include <cstdio>
 
 #include "platform/qt/blocked_windows.h"
 #include "platform/qt/wayland_fixed_size.h"
 
 namespace {
+
+// Read by Qt's Wayland plugin alone. Qt asks EGL, which brings in Mesa (with LLVM here, some
+// 50 MiB), only to learn whether it may draw decorations; every window of the program draws
+// with the CPU alone.
+constexpr char NoDecorations[] = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
 
 void cannotHook(const char* what) {
     std::fprintf(stderr, "quenmar: %s\n", what);
@@ -40,12 +46,19 @@ void cannotHook(const char* what) {
 
 }  // namespace
 
+void prepareWindowSystem() {
+    // Which platform Qt picks is known only once it has started, so it is set either way and
+    // taken back once Qt turns out not to run on Wayland.
+    qputenv(NoDecorations, "1");
+}
+
 bool isWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 void installWindowSystemHooks(QWidget* mainWindow) {
     static bool installed = false;
     if (!installed) {
         installed = true;
+        if (!isWayland()) qunsetenv(NoDecorations);
         if (!handleEventsForBlockedWindows())
             cannotHook("Qt's window system events go to another handler: close requests and keys for a window "
                        "under a box are dropped");

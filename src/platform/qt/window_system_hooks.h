@@ -3,6 +3,11 @@
 
 class QWidget;
 
+// Before the QApplication exists: on Wayland Qt draws no decorations of its own, so that it
+// never loads the graphics library (EGL) it would ask whether it may. The windows that need
+// a title bar draw their own (TitleBar).
+void prepareWindowSystem();
+
 // True when Qt runs as a Wayland client; false on X11 and on the test's offscreen platform.
 bool isWayland();
 
