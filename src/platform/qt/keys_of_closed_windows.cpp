@@ -8,8 +8,10 @@
 //
 // Here such a key is readdressed to the main window, as if typed a moment later. Qt then
 // gives it to the window that has the keyboard (the main window, a box, a menu opened by the
-// keys before it). Which window that is may be unknown to Qt at that moment: the focus comes
-// back from the menu's grab only with an event that follows these keys.
+// keys before it). The grab took the focus from the main window, in Qt's eyes, and the event
+// that gives it back follows these keys; until then Qt would take an Alt+H for no shortcut of
+// the main window's menu bar. The main window, which the X server never stopped giving the
+// focus to, is made active again first.
 #include "platform/qt/keys_of_closed_windows.h"
 
 #include <QAbstractNativeEventFilter>
@@ -20,6 +22,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -49,8 +52,13 @@ public:
         // A release has the press's layout (xcb_key_release_event_t is the same type).
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         if (knownWindow(key->event)) return false;
-        if (const QPlatformWindow* main = platformWindow(mainWindow_->windowHandle()))
-            key->event = static_cast<xcb_window_t>(main->winId());
+        QWindow* window = mainWindow_->windowHandle();
+        const QPlatformWindow* main = platformWindow(window);
+        if (main == nullptr) return false;
+        // Queued, so Qt takes it before the key itself.
+        if (QGuiApplication::focusWindow() == nullptr && QGuiApplication::modalWindow() == nullptr)
+            QWindowSystemInterface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+        key->event = static_cast<xcb_window_t>(main->winId());
         return false;  // Qt handles the key, now addressed to a window it knows
     }
 
