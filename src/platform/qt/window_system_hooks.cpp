@@ -22,6 +22,9 @@
 //   lifted around the configure event: wayland_fixed_size), asks at once to be normal
 //   again (a window state change handler) and gets its own size back.
 // The boxes are fixed-size windows too, and go through the same.
+//
+// Keys typed ahead into a menu as it closes reach the window that has the keyboard after it,
+// not the menu's destroyed window (X11: keys_of_closed_windows).
 #include "platform/qt/window_system_hooks.h"
 
 #include <QGuiApplication>
@@ -30,6 +33,7 @@
 #include <cstdio>
 
 #include "platform/qt/blocked_windows.h"
+#include "platform/qt/keys_of_closed_windows.h"
 #include "platform/qt/wayland_fixed_size.h"
 
 namespace {
@@ -63,6 +67,7 @@ void installWindowSystemHooks(QWidget* mainWindow) {
             cannotHook("Qt's window system events go to another handler: close requests and keys for a window "
                        "under a box are dropped");
         keepFixedSizeWindowsNormal();
+        forwardKeysOfClosedWindows(mainWindow);
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
     if (isWayland()) {
