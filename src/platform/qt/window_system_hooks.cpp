@@ -22,6 +22,9 @@
 //   lifted around the configure event: wayland_fixed_size), asks at once to be normal
 //   again (a window state change handler) and gets its own size back.
 // The boxes are fixed-size windows too, and go through the same.
+//
+// Menus and boxes on Wayland before Qt 6.5 close by hiding, their platform window kept
+// (wayland_closed_windows): deleted as they close, they race Qt's frame callback thread.
 #include "platform/qt/window_system_hooks.h"
 
 #include <QGuiApplication>
@@ -30,6 +33,7 @@
 #include <cstdio>
 
 #include "platform/qt/blocked_windows.h"
+#include "platform/qt/wayland_closed_windows.h"
 #include "platform/qt/wayland_fixed_size.h"
 
 namespace {
@@ -63,6 +67,9 @@ void installWindowSystemHooks(QWidget* mainWindow) {
             cannotHook("Qt's window system events go to another handler: close requests and keys for a window "
                        "under a box are dropped");
         keepFixedSizeWindowsNormal();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        if (isWayland()) keepPopupAndDialogWindowsOnClose();
+#endif
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
     if (isWayland()) {
