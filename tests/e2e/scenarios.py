@@ -667,6 +667,30 @@ class Burst:
         self.played(fresh, 1, 4, "the game after it")
 
 
+# Menu commands typed in one go, the About box asked for last. Each key that chooses an item
+# closes its menu while the keys after it are already on their way: they must still be taken,
+# in order. (On X11 an open menu holds the keyboard, so those keys were sent to the menu's own
+# window, which the program had destroyed by the time it read them.)
+TYPED_AHEAD = (ABOUT, NEW_GAME + ABOUT, NEW_GAME * 2 + ABOUT, NEW_GAME * 3 + ABOUT)
+TYPED_AHEAD_ROUNDS = 30
+
+
+def menu_keys_typed_ahead(program, board, rounds=TYPED_AHEAD_ROUNDS):
+    """Each sequence of TYPED_AHEAD `rounds` times over: each must end with the About box
+    (the last command, so the ones before it have run), over a new board where one was asked
+    for."""
+    obstacles = None
+    program.activate()
+    for number in range(rounds):
+        for keys in TYPED_AHEAD:
+            program.keys(*keys)
+            close_box(program, program.about_title, "round %d, %s" % (number + 1, " ".join(keys)))
+            if NEW_GAME[0] in keys:
+                obstacles = cells_of(fresh_board(program, board, obstacles), "obstacle")
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 # ---- What only the page has ----------------------------------------------------------------
 
 def restart_from_icon(program, board):
@@ -819,6 +843,9 @@ def table(board, seed=1204, events=1000):
     rows += [
         Row("burst", "a burst of %d presses and menu commands, seed %d" % (events, seed),
             lambda program: Burst(program, board, seed, events).run(), everywhere),
+        Row("typed-ahead", "%d sequences of menu commands typed in one go, %d times over" % (
+            len(TYPED_AHEAD), TYPED_AHEAD_ROUNDS),
+            lambda program: menu_keys_typed_ahead(program, board), needs(QUEUED_INPUT)),
         Row("restart", "closed, then started again from the page's icon", lambda program: restart_from_icon(program, board),
             needs(RESTART)),
         Row("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",

@@ -25,6 +25,9 @@
 //
 // Menus and boxes on Wayland before Qt 6.5 close by hiding, their platform window kept
 // (wayland_closed_windows): deleted as they close, they race Qt's frame callback thread.
+//
+// Keys typed ahead into a menu as it closes reach the window that has the keyboard after it,
+// not the menu's destroyed window (X11: keys_of_closed_windows).
 #include "platform/qt/window_system_hooks.h"
 
 #include <QGuiApplication>
@@ -33,6 +36,7 @@
 #include <cstdio>
 
 #include "platform/qt/blocked_windows.h"
+#include "platform/qt/keys_of_closed_windows.h"
 #include "platform/qt/wayland_closed_windows.h"
 #include "platform/qt/wayland_fixed_size.h"
 
@@ -70,6 +74,7 @@ void installWindowSystemHooks(QWidget* mainWindow) {
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
         if (isWayland()) keepPopupAndDialogWindowsOnClose();
 #endif
+        forwardKeysOfClosedWindows(mainWindow);
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
     if (isWayland()) {

@@ -1,0 +1,67 @@
+// Keys typed ahead into a menu as it closes.
+//
+// An open menu holds the keyboard (an X grab on the menu's own window), so the X server sends
+// every key pressed meanwhile to that window. A key that chooses an item closes the menu, and
+// Qt destroys the menu's window at once; the keys typed after it that were already on their
+// way (the next Alt+F, say) then name a window Qt no longer knows, and Qt drops them. Typed
+// ahead, "Alt+F S Alt+H A" would lose the Alt+H and leave the About box unasked for.
+//
+// Here such a key is readdressed to the main window, as if typed a moment later. Qt then
+// gives it to the window that has the keyboard (the main window, a box, a menu opened by the
+// keys before it). Which window that is may be unknown to Qt at that moment: the focus comes
+// back from the menu's grab only with an event that follows these keys.
+#include "platform/qt/keys_of_closed_windows.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+// The platform window of `window`, if it has one (winId() would make one).
+const QPlatformWindow* platformWindow(const QWindow* window) {
+    return window != nullptr ? window->handle() : nullptr;
+}
+
+bool knownWindow(xcb_window_t id) {
+    for (const QWindow* window : QGuiApplication::allWindows()) {
+        const QPlatformWindow* handle = platformWindow(window);
+        if (handle != nullptr && handle->winId() == id) return true;
+    }
+    return false;
+}
+
+class KeysOfClosedWindows final : public QAbstractNativeEventFilter {
+public:
+    explicit KeysOfClosedWindows(QWidget* mainWindow) : mainWindow_(mainWindow) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t" || mainWindow_ == nullptr) return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto kind = event->response_type & 0x7f;  // the top bit marks a sent event
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        // A release has the press's layout (xcb_key_release_event_t is the same type).
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (knownWindow(key->event)) return false;
+        if (const QPlatformWindow* main = platformWindow(mainWindow_->windowHandle()))
+            key->event = static_cast<xcb_window_t>(main->winId());
+        return false;  // Qt handles the key, now addressed to a window it knows
+    }
+
+private:
+    QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace
+
+void forwardKeysOfClosedWindows(QWidget* mainWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    static KeysOfClosedWindows filter(mainWindow);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+}

@@ -1,0 +1,8 @@
+// Keys the X server delivered to a window of the program that has closed since.
+#pragma once
+
+class QWidget;
+
+// On X11, hands keys addressed to a window Qt no longer knows to `mainWindow`, instead of
+// letting Qt drop them. Does nothing on other platforms.
+void forwardKeysOfClosedWindows(QWidget* mainWindow);
