@@ -1,5 +1,5 @@
 // Menus and boxes closed by hiding, their platform window kept (the Wayland hook for Qt
-// before 6.5, installed here on the offscreen platform): closing still does all it did.
+// before 6.6, installed here on the offscreen platform): closing still does all it did.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -16,7 +16,7 @@ class ClosingByHidingTest : public QObject {
     Q_OBJECT
 
 private slots:
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
     void initTestCase() { keepPopupAndDialogWindowsOnClose(); }
 
     void menuClosesAndOpensAgain_data() {

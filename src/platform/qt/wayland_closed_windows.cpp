@@ -1,4 +1,4 @@
-// Menus and boxes on Wayland before Qt 6.5: closed by hiding, their platform window deleted
+// Menus and boxes on Wayland before Qt 6.6: closed by hiding, their platform window deleted
 // only once Qt's frame callback thread is done with it.
 #include "platform/qt/wayland_closed_windows.h"
 
@@ -11,7 +11,7 @@
 #include "platform/qt/application_filter.h"
 #include "platform/qt/window_system_hooks.h"
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
 namespace {
 
 // Longer than any stall of a thread between taking a frame callback off the connection and

@@ -23,7 +23,7 @@
 //   again (a window state change handler) and gets its own size back.
 // The boxes are fixed-size windows too, and go through the same.
 //
-// Menus and boxes on Wayland before Qt 6.5 close by hiding, their platform window kept
+// Menus and boxes on Wayland before Qt 6.6 close by hiding, their platform window kept
 // (wayland_closed_windows): deleted as they close, they race Qt's frame callback thread.
 //
 // Keys typed ahead into a menu as it closes reach the window that has the keyboard after it,
@@ -71,7 +71,7 @@ void installWindowSystemHooks(QWidget* mainWindow) {
             cannotHook("Qt's window system events go to another handler: close requests and keys for a window "
                        "under a box are dropped");
         keepFixedSizeWindowsNormal();
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
         if (isWayland()) keepPopupAndDialogWindowsOnClose();
 #endif
         forwardKeysOfClosedWindows(mainWindow);
