@@ -16,6 +16,7 @@ QObject* newBoxesTest();
 QObject* newGbkTextTest();
 QObject* newProgramTest();
 QObject* newTitleBarTest();
+QObject* newClosingByHidingTest();
 int runChildProgram(const QString& name);
 
 int main(int argc, char** argv) {
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
                                                     {QStringLiteral("BoxesTest"), newBoxesTest},
                                                     {QStringLiteral("GbkTextTest"), newGbkTextTest},
                                                     {QStringLiteral("ProgramTest"), newProgramTest},
-                                                    {QStringLiteral("TitleBarTest"), newTitleBarTest}};
+                                                    {QStringLiteral("TitleBarTest"), newTitleBarTest},
+                                                    {QStringLiteral("ClosingByHidingTest"), newClosingByHidingTest}};
     // quenmar_qt_tests ClassName [Qt Test arguments...]
     const auto chosen = argc > 1 ? classes.find(QString::fromUtf8(argv[1])) : classes.end();
     if (chosen == classes.end()) {

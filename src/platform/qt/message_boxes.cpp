@@ -16,6 +16,7 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/title_bar.h"
+#include "platform/qt/wayland_closed_windows.h"
 #include "platform/toolkit.h"
 
 namespace {
@@ -56,9 +57,10 @@ void runBox(QMessageBox& box) {
 void showInformationBox(GbkText text, GbkText title) {
     // After the window has closed a box would only flash up: the program is ending.
     if (programEnding()) return;
-    QMessageBox box(QMessageBox::Information, fromGbk(title), fromGbk(text), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("InformationBox"));
-    runBox(box);
+    auto* box = new QMessageBox(QMessageBox::Information, fromGbk(title), fromGbk(text), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("InformationBox"));
+    runBox(*box);
+    retireBox(box);
 }
 
 void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
@@ -71,12 +73,13 @@ void showSystemAboutBox(GbkText applicationName, GbkText extraText) {
     lines << QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
     lines << QSysInfo::prettyProductName();
 
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About %1").arg(name), name, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("AboutBox"));
-    box.setInformativeText(lines.join(QLatin1Char('\n')));
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About %1").arg(name), name, QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("AboutBox"));
+    box->setInformativeText(lines.join(QLatin1Char('\n')));
     const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) box.setIconPixmap(icon.pixmap(64, 64));
-    runBox(box);
+    if (!icon.isNull()) box->setIconPixmap(icon.pixmap(64, 64));
+    runBox(*box);
+    retireBox(box);
 }
 
 void showFatalErrorAndExit(GbkText message) {

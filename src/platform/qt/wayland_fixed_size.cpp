@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/qt/application_filter.h"
+
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 // Private API: Qt applies a compositor's configure event in a queued call on its platform
 // window, with no public hook before the new size is set. The call is recognised by its
@@ -79,14 +81,7 @@ public:
 
 }  // namespace
 
-void keepFixedSizeWindowsNormal() {
-    static QPointer<StateFilter> filter;
-    if (!filter.isNull()) return;
-    // Owned by the application: it goes with it.
-    filter = new StateFilter;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
-}
+void keepFixedSizeWindowsNormal() { installApplicationFilterOnce<StateFilter>(); }
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
 bool letConfigureEventsResizeFixedWindows(const QWindow* window) {

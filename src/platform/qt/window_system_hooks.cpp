@@ -23,6 +23,9 @@
 //   again (a window state change handler) and gets its own size back.
 // The boxes are fixed-size windows too, and go through the same.
 //
+// Menus and boxes on Wayland before Qt 6.6 close by hiding, their platform window kept
+// (wayland_closed_windows): deleted as they close, they race Qt's frame callback thread.
+//
 // Keys typed ahead into a menu as it closes reach the window that has the keyboard after it,
 // not the menu's destroyed window (X11: keys_of_closed_windows).
 #include "platform/qt/window_system_hooks.h"
@@ -34,6 +37,7 @@
 
 #include "platform/qt/blocked_windows.h"
 #include "platform/qt/keys_of_closed_windows.h"
+#include "platform/qt/wayland_closed_windows.h"
 #include "platform/qt/wayland_fixed_size.h"
 
 namespace {
@@ -67,6 +71,9 @@ void installWindowSystemHooks(QWidget* mainWindow) {
             cannotHook("Qt's window system events go to another handler: close requests and keys for a window "
                        "under a box are dropped");
         keepFixedSizeWindowsNormal();
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+        if (isWayland()) keepPopupAndDialogWindowsOnClose();
+#endif
         forwardKeysOfClosedWindows(mainWindow);
     }
 #if QT_VERSION < QT_VERSION_CHECK(6, 7, 0)
