@@ -214,40 +214,17 @@ in_root apt-get -q -y purge quenmar >>"$work/apt.log" 2>&1 || fail "apt-get purg
 in_root apt-get -q -y autoremove --purge >>"$work/apt.log" 2>&1 || fail "apt-get autoremove --purge failed"
 snapshot removed
 echo "Purged in $((SECONDS - step)) s"
-# A known failure of this test's Debian 13 root, not of the package: Debian 13's bare root
-# lacks what its own packages recommend (apt recommends ca-certificates), so apt keeps these
-# once the .deb has pulled them in. Reported as such while they are all that is left.
-declare -A known_leftovers=([13]="ca-certificates libidn2-0 libunistring5 openssl")
-left="$(LC_ALL=C comm -13 "$work/bare.packages" "$work/removed.packages" | awk '{ sub(/:.*/, "", $2); print $2 }' | sort)"
-known=false
-if [ -n "$left" ] && [ "$(LC_ALL=C comm -23 "$work/bare.packages" "$work/removed.packages")" = "" ] &&
-   [ "$left" = "$(tr ' ' '\n' <<<"${known_leftovers[$release]:-}" | sort)" ]; then
-  known=true
-  echo "KNOWN FAILURE: after the purge apt keeps $(echo $left) (the bare root lacks what its packages recommend)"
-fi
-$known || diff "$work/bare.packages" "$work/removed.packages" >"$work/packages.diff" ||
+diff "$work/bare.packages" "$work/removed.packages" >"$work/packages.diff" ||
   fail "after the purge the packages differ from the bare root's: $(cat "$work/packages.diff")"
 # The files: what Debian's own packages keep by design once purged is let through, and
 # nothing else. /run is a memory file system on a booted system, made at install by
 # systemd's tmpfiles; so are the folders for services with private state, root's .ssh and
 # the systemd folders for crash dumps; the machine id stays, and so do the system users
-# (dbus's, systemd's), with the backups of the user files and dpkg's list of overrides.
+# (dbus's, systemd's), with the backups of the user files and dpkg's list of overrides;
+# debconf keeps the folder it unpacks templates into (with apt-utils, as apt recommends).
 LC_ALL=C comm -3 "$work/bare.files" "$work/removed.files" |
-  grep -v -E '^	\./(run/.*|etc/machine-id|etc/mtab|etc/(passwd|group|shadow|gshadow)-|var/lib/dpkg/statoverride(-old)?|var/(lib|cache|log)/private|var/lib/systemd/(coredump|pstore)|root/\.ssh)$' \
+  grep -v -E '^	\./(run/.*|etc/machine-id|etc/mtab|etc/(passwd|group|shadow|gshadow)-|var/lib/dpkg/statoverride(-old)?|var/(lib|cache|log)/private|var/lib/systemd/(coredump|pstore)|var/cache/debconf/tmp\.ci|root/\.ssh)$' \
     >"$work/files.diff" || true
-if $known; then
-  # Then the files those packages own, their dpkg records, and what ca-certificates makes when
-  # it is set up (the certificates' links, its settings, its triggers) alone.
-  for name in $left; do
-    in_root dpkg -L "$name" | sed 's|^/|./|'
-    in_root dpkg-query -W -f '${db:Status-Abbrev}' "$name" >/dev/null &&
-      (cd "$target" && find ./var/lib/dpkg/info -name "$name.*" -o -name "$name:*")
-  done | LC_ALL=C sort -u >"$work/known.files"
-  grep -v -x -F -f <(sed 's/^/	/' "$work/known.files") "$work/files.diff" |
-    grep -v -E '^	\./(etc/ssl/certs/[^/]+|etc/ca-certificates\.conf|usr/local/share/ca-certificates|var/lib/dpkg/triggers/update-ca-certificates(-fresh)?)$' \
-      >"$work/files.unknown" || true
-  mv "$work/files.unknown" "$work/files.diff"
-fi
 [ ! -s "$work/files.diff" ] ||
   fail "after the purge the files differ from the bare root's (a tab: only now): $(cat "$work/files.diff")"
 
@@ -257,5 +234,4 @@ if [ $failures -ne 0 ]; then
   exit 1
 fi
 mounted_inside || rm -rf "$target"
-$known && echo "The .deb installed, played and purged in $((SECONDS - started)) s; the known failure above stays." ||
-  echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
+echo "The .deb installed, played and purged cleanly in $((SECONDS - started)) s."
