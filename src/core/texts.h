@@ -26,3 +26,8 @@ inline constexpr GbkText OutOfMemoryText =
     "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xba\xd3\xce\xcf\xb7\xce\xde\xb7\xa8\xbb\xf1\xb5\xc3\xcb\xf9\xd0\xe8\xb5\xc4\xc4\xda\xb4\xe6\xa1\xa3";
 // 无法创建主窗口。 (the main window could not be created.)
 inline constexpr GbkText MainWindowNotCreatedText = "\xce\xde\xb7\xa8\xb4\xb4\xbd\xa8\xd6\xf7\xb4\xb0\xbf\xda\xa1\xa3";
+// 消息循环出错。 (the message loop failed.)
+inline constexpr GbkText MessageLoopFailedText = "\xcf\xfb\xcf\xa2\xd1\xad\xbb\xb7\xb3\xf6\xb4\xed\xa1\xa3";
+// （Windows 错误 <n>） ((Windows error <n>)), after a fault's text where Windows names the cause.
+inline constexpr GbkText WindowsErrorStart = "\xa3\xa8Windows \xb4\xed\xce\xf3 ";
+inline constexpr GbkText WindowsErrorEnd = "\xa3\xa9";

@@ -55,6 +55,9 @@ const TextCase textCases[] = {
     {"RouteListName", RouteListName, "\u8def\u7ebf"},  // 路线
     {"OutOfMemory", OutOfMemoryText, "\u5185\u5b58\u4e0d\u8db3\uff1a\u6e38\u620f\u65e0\u6cd5\u83b7\u5f97\u6240\u9700\u7684\u5185\u5b58\u3002"},  // 内存不足：游戏无法获得所需的内存。
     {"MainWindowNotCreated", MainWindowNotCreatedText, "\u65e0\u6cd5\u521b\u5efa\u4e3b\u7a97\u53e3\u3002"},  // 无法创建主窗口。
+    {"MessageLoopFailed", MessageLoopFailedText, "\u6d88\u606f\u5faa\u73af\u51fa\u9519\u3002"},  // 消息循环出错。
+    {"WindowsErrorStart", WindowsErrorStart, "\uff08Windows \u9519\u8bef "},  // （Windows 错误 
+    {"WindowsErrorEnd", WindowsErrorEnd, "\uff09"},  // ）
 };
 
 void PrintTo(const TextCase& text, std::ostream* out) { *out << text.name; }

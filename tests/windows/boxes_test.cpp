@@ -212,7 +212,7 @@ TEST(StartUpFaultDeathTest, AWindowThatFailsAsItIsMadeNamesItsFaultUntilDismisse
             std::exit(0);
         },
         testing::ExitedWithCode(-1),
-        testing::AllOf(testing::HasSubstr("box [Quenmar] text [The main window could not be created (Windows error "),
+        testing::AllOf(testing::HasSubstr("box [Quenmar] text [无法创建主窗口。（Windows 错误 "),
                        testing::HasSubstr("icon [error] buttons [OK;] owner [none] main window [none]"),
                        testing::Not(testing::HasSubstr("exit routine ran"))));
 }
@@ -235,7 +235,7 @@ TEST(MessageLoopDeathTest, AFailureToGetAMessageIsAFatalErrorNotANormalEnd) {
             std::exit(status);
         },
         testing::ExitedWithCode(-1),
-        testing::AllOf(testing::HasSubstr("box [Quenmar] text [The message loop failed (Windows error 1400).] "
+        testing::AllOf(testing::HasSubstr("box [Quenmar] text [消息循环出错。（Windows 错误 1400）] "
                                           "icon [error] buttons [OK;]"),
                        testing::Not(testing::HasSubstr("the loop ended")),
                        testing::Not(testing::HasSubstr("exit routine ran"))));

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <new>
 
+#include "core/texts.h"
 #include "platform/qt/board_canvas.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
@@ -23,7 +24,7 @@ void createMainWindow(const WindowDescription& description) {
     try {
         window = new MainWindow(description);
     } catch (const std::bad_alloc&) {
-        showFatalErrorAndExit("The main window could not be created: out of memory.");
+        showFatalErrorAndExit(MainWindowNotCreatedText);
     }
     window->resize(description.designedOuterSize.width, description.designedOuterSize.height);
     const Point place = firstPlace(primaryScreenSize());

@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/texts.h"
 #include "platform/exit_routines.h"
 #include "platform/toolkit.h"
 #include "platform/win32/board_canvas.h"
@@ -188,20 +189,22 @@ void initialiseToolkit() {
 
 namespace {
 
-[[noreturn]] void windowsFault(const char* what, DWORD error) {
-    showFatalErrorAndExit(std::string(what) + " (Windows error " + std::to_string(error) + ").");
+// The fault's text, then the error Windows gave as its cause.
+[[noreturn]] void windowsFault(GbkText what, DWORD error) {
+    showFatalErrorAndExit(std::string(what) + std::string(WindowsErrorStart) + std::to_string(error) +
+                          std::string(WindowsErrorEnd));
 }
 
 // Makes the window, hidden; the caller shows it.
 HWND makeMainWindow() {
-    if (!registerWindowClasses()) windowsFault("The window classes could not be registered", GetLastError());
+    if (!registerWindowClasses()) windowsFault(MainWindowNotCreatedText, GetLastError());
     // Placed and sized at the primary monitor's scale, the monitor it is centred on.
     const int scale = scaleForDpi(dpiOfPrimaryMonitor());
     setBoardScale(scale);
     const Point place = firstPlace(primaryScreenSize());
     DWORD menuError = 0;
     OwnedMenu menuBar(buildMenuBar(menuError));
-    if (menuBar == nullptr) windowsFault("The menu bar could not be created", menuError);
+    if (menuBar == nullptr) windowsFault(MainWindowNotCreatedText, menuError);
     // Created hidden (no WS_VISIBLE): the size is corrected before anybody sees it.
     HWND window = CreateWindowExW(0, MainWindowClassName, wideFromGbk(description.caption).c_str(), MainWindowStyle,
                                   place.x * scale, place.y * scale, description.designedOuterSize.width * scale,
@@ -213,7 +216,7 @@ HWND makeMainWindow() {
         // sends none): no handle of it may stay behind, as the owner of the fatal box above
         // all, since a box with a dead owner is never shown.
         mainWindow = nullptr;
-        windowsFault("The main window could not be created", error);
+        windowsFault(MainWindowNotCreatedText, error);
     }
     // The window's now: it destroys its menu bar with itself.
     menuBar.release();
@@ -228,7 +231,7 @@ void createMainWindow(const WindowDescription& windowDescription) {
     try {
         window = makeMainWindow();
     } catch (const std::bad_alloc&) {
-        showFatalErrorAndExit("The main window could not be created: out of memory.");
+        showFatalErrorAndExit(MainWindowNotCreatedText);
     }
     if (description.onCreated != nullptr) description.onCreated();
     ShowWindow(window, SW_SHOWNORMAL);
@@ -242,7 +245,7 @@ int runMessageLoopWith(MessageSource getMessage) {
         // 0 for WM_QUIT: the main window has gone and the program ends normally.
         if (got == 0) return 0;
         // A loop that cannot go on is a fault, not a normal end: the player is told.
-        if (got == -1) windowsFault("The message loop failed", GetLastError());
+        if (got == -1) windowsFault(MessageLoopFailedText, GetLastError());
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
