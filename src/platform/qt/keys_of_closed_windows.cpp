@@ -32,6 +32,16 @@ const QPlatformWindow* platformWindow(const QWindow* window) {
     return window != nullptr ? window->handle() : nullptr;
 }
 
+// Tells Qt that `window` has the keyboard, through the queue its key events take. Qt 6.4
+// calls this handleWindowActivated; newer Qt names it handleFocusWindowChanged.
+template <typename Interface = QWindowSystemInterface>
+void queueFocusFor(QWindow* window) {
+    if constexpr (requires { Interface::handleFocusWindowChanged(window, Qt::ActiveWindowFocusReason); })
+        Interface::handleFocusWindowChanged(window, Qt::ActiveWindowFocusReason);
+    else
+        Interface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+}
+
 bool knownWindow(xcb_window_t id) {
     for (const QWindow* window : QGuiApplication::allWindows()) {
         const QPlatformWindow* handle = platformWindow(window);
@@ -57,7 +67,7 @@ public:
         if (main == nullptr) return false;
         // Queued, so Qt takes it before the key itself.
         if (QGuiApplication::focusWindow() == nullptr && QGuiApplication::modalWindow() == nullptr)
-            QWindowSystemInterface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+            queueFocusFor(window);
         key->event = static_cast<xcb_window_t>(main->winId());
         return false;  // Qt handles the key, now addressed to a window it knows
     }
