@@ -110,12 +110,14 @@ class ProtocolLog:
             self.moving = True
         elif interface == "xdg_toplevel" and number in self.toplevels:
             self.toplevel_message(self.toplevels[number], message, args)
+        # An enter names no surface ("nil") when the program destroyed it as the event came:
+        # a box or menu just closed.
         elif interface == "wl_keyboard" and message in ("enter", "leave"):
-            self.keyboard = ids[0] if message == "enter" else None
+            self.keyboard = ids[0] if message == "enter" and ids else None
         elif interface == "wl_pointer" and message in ("enter", "motion") and not match["request"]:
             self.pointer_events += 1
             if message == "enter":
-                self.pointer = ids[0]
+                self.pointer = ids[0] if ids else None
         elif interface == "wl_pointer" and message == "leave" and not match["request"]:
             self.pointer = None
             if self.moving:
