@@ -18,7 +18,7 @@ import subprocess
 import threading
 import urllib.parse
 
-from driver import (FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE, QUEUED_INPUT, RESTART,
+from driver import (EARLY_FRAME, FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE, QUEUED_INPUT, RESTART,
                     SYNC_COMPILES_REFUSED, Driver)
 from pictures import PLAIN_CANVAS
 from rules import CANVAS
@@ -38,6 +38,8 @@ KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13,
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
         "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, "")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
+# Run before the page's own scripts: a program whose code never finishes compiling.
+HOLD_BACK_PROGRAM = "WebAssembly.instantiate = () => new Promise(() => {});"
 # Run before the page's own scripts: WebAssembly as older Chromium and the WebViews built on
 # it had it, refusing to compile or instantiate a module of more than 4 KB on the main
 # thread synchronously (the asynchronous WebAssembly.instantiate and compile still work).
@@ -181,7 +183,7 @@ class BrowserDriver(Driver):
     each canvas pixel's share of the screen). A box holds the whole page: the frame's close
     button takes no press under it."""
 
-    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED))
+    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED, EARLY_FRAME))
     closings = ("Escape", "close request")
     about_title = ABOUT_TITLE
 
@@ -204,7 +206,7 @@ class BrowserDriver(Driver):
     def wait_running(self):
         wait_for("the program's window", self.running, timeout=self.start_timeout)
         geometry = self.session.script(
-            "const r = document.querySelector('.frame canvas').getBoundingClientRect();"
+            "const r = document.querySelector('.frame:not(#frame-shell) canvas').getBoundingClientRect();"
             "return [r.left, r.top, r.width, r.height, window.devicePixelRatio];")
         self.rect, self.device_scale = geometry[:4], geometry[4]
         blocks = self.rect[2] * self.device_scale / CANVAS[0]
@@ -217,7 +219,7 @@ class BrowserDriver(Driver):
     def canvas(self):
         """The canvas's own pixels, as RGB rows."""
         data = self.session.script("""
-            const canvas = document.querySelector('.frame canvas');
+            const canvas = document.querySelector('.frame:not(#frame-shell) canvas');
             if (!canvas) return null;
             const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             const parts = [];
@@ -343,7 +345,7 @@ class BrowserDriver(Driver):
 
     def request_close(self, window=None):
         """A real click on the close button of the frame's title bar."""
-        self.press_on("return document.querySelector('.frame .title-bar .close');", "close button on the frame")
+        self.press_on("return document.querySelector('.frame:not(#frame-shell) .title-bar .close');", "close button on the frame")
 
     # -- what the accessibility tree shows
 
@@ -372,7 +374,7 @@ class BrowserDriver(Driver):
     def boxes(self, title):
         """The dialogs (or, for the main window's title, the frame) showing with that title."""
         if title == MAIN_TITLE:
-            return [FRAME] if self.session.script("return !!document.querySelector('.frame')") else []
+            return [FRAME] if self.session.script("return !!document.querySelector('.frame:not(#frame-shell)')") else []
         return [self.element_id(node["node"]) for node in self.accessible()
                 if node["role"] == "dialog" and node["name"] == title]
 
@@ -453,9 +455,9 @@ class BrowserDriver(Driver):
         check(script("return document.title") == "Quenmar", "the page's title is not Quenmar")
         icon = script("const l = document.querySelector('link[rel=icon]'); return l && l.href")
         check(icon and icon.endswith("quenmar-32.png"), "the page's icon is not the program's: %s" % icon)
-        check(script("return document.querySelector('.frame .title-bar h1').textContent") == "Quenmar",
+        check(script("return document.querySelector('.frame:not(#frame-shell) .title-bar h1').textContent") == "Quenmar",
               "the title bar does not say Quenmar")
-        buttons = script("return [...document.querySelectorAll('.frame .title-bar button')]"
+        buttons = script("return [...document.querySelectorAll('.frame:not(#frame-shell) .title-bar button')]"
                          ".map(b => b.getAttribute('aria-label'))")
         check(buttons == ["关闭"], "the title bar's buttons are %s, not only the close button" % buttons)
         nodes = self.accessible()
@@ -469,7 +471,7 @@ class BrowserDriver(Driver):
         check(abs(height / width - CANVAS[1] / CANVAS[0]) < 1e-6, "the canvas is not shown at its own shape")
         # The whole frame shows on the page, however small; where the page has room for it at
         # the screen's whole blocks (one device pixel a canvas pixel or more), it has them.
-        frame = script("const r = document.querySelector('.frame').getBoundingClientRect();"
+        frame = script("const r = document.querySelector('.frame:not(#frame-shell)').getBoundingClientRect();"
                        "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];")
         check(frame[0] >= 0 and frame[1] >= 0 and frame[2] <= frame[4] + 0.5 and frame[3] <= frame[5] + 0.5,
               "the frame %s does not fit the page of %s x %s" % (frame[:4], frame[4], frame[5]))
@@ -490,14 +492,14 @@ class BrowserDriver(Driver):
     def running(self):
         """As a player tells: the frame shows, and the icon that starts the program does not."""
         return self.session.script(
-            "const frame = document.querySelector('.frame canvas'), icon = document.getElementById('launcher');"
+            "const frame = document.querySelector('.frame:not(#frame-shell) canvas'), icon = document.getElementById('launcher');"
             "return !!frame && frame.getClientRects().length > 0 && !!icon && icon.hidden;")
 
     def ended(self):
         """The frame gone and the program's icon shown in its place."""
         return self.session.script(
             "const icon = document.getElementById('launcher');"
-            "return !document.querySelector('.frame') && !!icon && !icon.hidden && icon.getClientRects().length > 0;")
+            "return !document.querySelector('.frame:not(#frame-shell)') && !!icon && !icon.hidden && icon.getClientRects().length > 0;")
 
     def exit_status(self):
         try:
@@ -545,14 +547,39 @@ class BrowserDriver(Driver):
 
     def choose_menu_by_mouse(self, index):
         """Opens menu `index` of the menu bar with a press on its title, then chooses its item."""
-        self.press_on("return document.querySelectorAll('.frame .menu-bar [role=menuitem]')[%d];" % index,
+        self.press_on("return document.querySelectorAll('.frame:not(#frame-shell) .menu-bar [role=menuitem]')[%d];" % index,
                       "menu title %d" % index)
         wait_for("the menu to open", lambda: self.session.script(
-            "return !document.querySelectorAll('.frame [role=menu]')[%d].hidden" % index))
-        self.press_on("return document.querySelectorAll('.frame [role=menu]')[%d].querySelector('[role=menuitem]');"
+            "return !document.querySelectorAll('.frame:not(#frame-shell) [role=menu]')[%d].hidden" % index))
+        self.press_on("return document.querySelectorAll('.frame:not(#frame-shell) [role=menu]')[%d].querySelector('[role=menuitem]');"
                       % index, "menu item %d" % index)
 
     # -- where WebAssembly compiles only asynchronously
+
+    def screens_before_and_after_start(self):
+        session = self.session
+        added = session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": HOLD_BACK_PROGRAM})
+        try:
+            session.driver.get(session.url)
+            wait_for("the page to wait for its program's code",
+                     lambda: session.script("return document.readyState === 'complete' && quenmar.running"))
+            before = self.screen_pixels()
+        finally:
+            session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+        session.driver.get(session.url)
+        self.wait_running()
+        # Where the page scales the frame down, or a canvas pixel is no whole number of device
+        # pixels, the frame is laid out by the program alone.
+        whole = abs(self.device_scale - round(self.device_scale)) < 1e-6
+        return before, self.screen_pixels(), whole and self.scale == round(self.device_scale)
+
+    def screen_pixels(self):
+        shot = base64.b64decode(self.session.cdp("Page.captureScreenshot", {"format": "png"})["data"])
+        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=shot, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=True, timeout=60).stdout.split()
+        raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=shot, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, check=True, timeout=60).stdout
+        return int(size[0]), int(size[1]), raw
 
     def restart_refusing_sync_compiles(self):
         added = self.session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": REFUSE_SYNC_COMPILE})
@@ -579,8 +606,8 @@ class BrowserDriver(Driver):
     def installability_errors(self):
         return self.session.cdp("Page.getInstallabilityErrors")["installabilityErrors"]
 
-    # The change serve("changed") publishes: the stylesheet paints the page another colour.
-    CHANGED_BACKGROUND = "rgb(1, 2, 3)"
+    # The change serve("changed") publishes: a mark in the page.
+    CHANGED_MARK = '<meta name="published" content="changed">'
 
     def serve(self, what):
         """The site at the same address, or a copy with a changed stylesheet, or nothing."""
@@ -596,8 +623,11 @@ class BrowserDriver(Driver):
             changed = os.path.join(self.session.work_dir, "changed-site")
             shutil.rmtree(changed, ignore_errors=True)
             shutil.copytree(session.site, changed)
-            with open(os.path.join(changed, "page.css"), "a") as css:
-                css.write("\nbody { background: %s; }\n" % self.CHANGED_BACKGROUND)
+            page = os.path.join(changed, "index.html")
+            with open(page, encoding="utf-8") as file:
+                text = file.read()
+            with open(page, "w", encoding="utf-8") as file:
+                file.write(text.replace("<head>", "<head>\n" + self.CHANGED_MARK, 1))
             session.server = SiteServer(changed, port)
 
     def visit_again(self):
@@ -612,7 +642,7 @@ class BrowserDriver(Driver):
         self.wait_running()
 
     def shows_change(self):
-        return self.session.script("return getComputedStyle(document.body).backgroundColor") == self.CHANGED_BACKGROUND
+        return self.session.script("return !!document.querySelector('meta[name=published][content=changed]')")
 
     def make_fault(self, which):
         """Tells the test build of the page to make the program meet fatal fault `which`."""

@@ -30,6 +30,7 @@ FATAL_FAULTS = "fatal faults"  # a test build that can be told to meet a fatal f
 KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the keyboard can be read
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
+EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
 
 
 class Driver(abc.ABC):
@@ -212,6 +213,13 @@ class Driver(abc.ABC):
     def focused(self):
         """(role, name) of what has the keyboard, as assistive technology finds it
         (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
+    def screens_before_and_after_start(self):
+        """Starts the program afresh twice: the whole screen while the program cannot start
+        yet (its code still being compiled), then once it has shown its window, as
+        (width, height, RGB bytes) each; and whether the window can be drawn at its full size
+        before the program starts (EARLY_FRAME)."""
         raise NotImplementedError
 
     def restart_refusing_sync_compiles(self):

@@ -17,7 +17,7 @@ import collections
 import random
 import time
 
-from driver import (FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
+from driver import (EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
                     MENUS_BY_MOUSE, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
@@ -772,6 +772,26 @@ def offline(program, board):
     ends_with_status_0(program, "Escape after playing offline")
 
 
+def early_frame(program, board):
+    """The window shows before the program has started, and is then the program's own, pixel
+    for pixel, where the page can draw it so (at its full size, a canvas pixel a whole number
+    of device pixels); elsewhere nothing of a window shows until the program's does."""
+    (width, height, before), (_, _, after), drawn_early = program.screens_before_and_after_start()
+    if drawn_early:
+        differ = [at // 3 for at in range(0, len(after), 3) if before[at:at + 3] != after[at:at + 3]]
+        check(not differ, "the window drawn before the program started differs from the program's "
+              "in %d device pixels, the first at %s" % (len(differ), differ and divmod(differ[0], width)[::-1]))
+    else:
+        colours = {before[at:at + 3] for at in range(0, len(before), 3)}
+        check(len(colours) == 1, "before the program started the page showed %d colours: part of a window "
+              "laid out otherwise than the program's" % len(colours))
+    game = start_game(program, board)
+    play_on(program, board, game, escaping)
+    close_box(program, GAME_OVER)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 def refused_sync_compile(program, board):
     """Where the browser refuses synchronous compiles of modules over 4 KB on the main thread,
     the page still starts and plays a whole game."""
@@ -852,6 +872,8 @@ def table(board, seed=1204, events=1000):
             lambda program: menus_by_mouse_and_arrows(program, board), needs(MENUS_BY_MOUSE)),
         Row("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
             lambda program: keyboard_and_focus(program, board), needs(KEYBOARD_FOCUS)),
+        Row("early-frame", "the window drawn before the program starts is the program's, pixel for pixel",
+            lambda program: early_frame(program, board), needs(EARLY_FRAME)),
         Row("sync-compile-refused", "a whole game where synchronous compiles of modules over 4 KB are refused",
             lambda program: refused_sync_compile(program, board), needs(SYNC_COMPILES_REFUSED)),
         Row("offline", "kept for offline play: a whole game with the server gone, a change shown on the next visit",

@@ -141,7 +141,7 @@ def turn_times(driver, url, turns, seed):
     the page, to the last copy; and the time in the program's press handler."""
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": INSTRUMENT})
     driver.get(url)
-    wait_for(driver, "return window.quenmar && quenmar.running && document.querySelector('canvas')")
+    wait_for(driver, "return window.quenmar && quenmar.running && document.querySelector('.frame:not(#frame-shell) canvas')")
     # The handler's own time: the exported call wrapped, from outside the program. The
     # module replaces its exports' first stubs with the compiled functions as they are first
     # called: what it stores is what the wrapper calls.
@@ -155,7 +155,7 @@ def turn_times(driver, url, turns, seed):
           measured.handler.push(performance.now() - start);
         };
         Object.defineProperty(program, '_quenmar_press', { get: () => timed, set: (f) => { press = f; } });""")
-    rect = driver.execute_script("return document.querySelector('canvas').getBoundingClientRect().toJSON()")
+    rect = driver.execute_script("return document.querySelector('.frame:not(#frame-shell) canvas').getBoundingClientRect().toJSON()")
     chooser = random.Random(seed)
     whole, dispatched, handler = [], [], []
     new_game = True

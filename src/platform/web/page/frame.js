@@ -6,7 +6,9 @@
 function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight) {
   if (frame) throw new Error('the window is already up');
   const element = make('section', { className: 'frame', 'aria-labelledby': 'frame-title' });
+  // Hidden, and out of the way of the frame index.html shows until then, until it is shown.
   element.style.visibility = 'hidden';
+  element.style.position = 'absolute';
 
   const titleBar = make('div', { className: 'title-bar' });
   titleBar.append(make('img', { src: 'quenmar-16.png', alt: '', width: 16, height: 16 }));
@@ -61,13 +63,22 @@ function loadFrameFont() {
   sample.remove();
 }
 
-// Laid out once, as it shows: the program sets its size first.
+// Laid out once, as it shows: the program sets its size first. It takes the place of the
+// frame index.html drew from the same description (where the page lays it out just as this
+// one), in the same task: the next paint shows this frame where that one was.
 function showFrame() {
   if (!frame) return;
+  removeFrameShell();
   frame.shown = true;
+  frame.element.style.position = '';
   layOut();
   frame.element.style.visibility = '';
   keepForOfflineAfterPaint();
+}
+
+function removeFrameShell() {
+  const shell = document.getElementById('frame-shell');
+  if (shell) shell.remove();
 }
 
 // 0 and 1: the outer width and height; 2 and 3: the client area's.

@@ -83,6 +83,7 @@ function end(status) {
   }
   if (frame) frame.element.remove();
   frame = null;
+  removeFrameShell(); // the program ended before it showed its window
   document.title = 'Quenmar';
   launcher.hidden = false;
   launcher.focus();
