@@ -37,7 +37,7 @@ cmake --build "$windows" -j "$jobs"
 # finds Debian's JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 cmake -S "$root" -B "$web" --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-  -DCMAKE_BUILD_TYPE=MinSizeRel -DQUENMAR_BUILD_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DQUENMAR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$web" -j "$jobs" --target quenmar_web_zip
 
 # cpack works in a folder of its own in the build tree; only the packages move to $out.

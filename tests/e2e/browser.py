@@ -562,7 +562,7 @@ class BrowserDriver(Driver):
         try:
             session.driver.get(session.url)
             wait_for("the page to wait for its program's code",
-                     lambda: session.script("return document.readyState === 'complete' && quenmar.running"))
+                     lambda: session.script("return document.readyState === 'complete' && !!window.quenmar && quenmar.running"))
             before = self.screen_pixels()
         finally:
             session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})

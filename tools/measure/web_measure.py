@@ -2,7 +2,9 @@
 """Load time, size and turn time of the page, in Debian's headless Chromium.
 
 - Load: from navigation to the first paint of the board frame (the page's first contentful
-  paint: nothing of it shows before the frame with its canvas), beside a bare page that only
+  paint: nothing of it shows before the frame with its canvas; index.html draws it before
+  the program has started, where it can), and to the program's own first paint of its
+  window (the canvas filled), beside a bare page that only
   paints a grey 544 x 440 canvas from a script (tools/measure/web_floor). Both are served by
   local static servers alike, loaded alternately in the same browser with its cache and any
   service worker bypassed, each first in every other round; the median of --runs cold loads
@@ -76,29 +78,46 @@ def wait_for(driver, script, seconds=10):
     raise RuntimeError(f"timed out: {script}")
 
 
-def first_paint(driver, url):
-    """Milliseconds from navigation to the first contentful paint of a cold load."""
+# Recorded in a page before its own scripts run: when the program's window first painted its
+# canvas (the program's first paint is one fill of the whole canvas).
+WINDOW_READY = """
+const fillRect = CanvasRenderingContext2D.prototype.fillRect;
+CanvasRenderingContext2D.prototype.fillRect = function (...args) {
+  if (window.windowReady === undefined && this.canvas.closest('.frame')) window.windowReady = performance.now();
+  fillRect.apply(this, args);
+};
+"""
+
+
+def first_paint(driver, url, program=False):
+    """Milliseconds from navigation to the first contentful paint of a cold load; and for
+    the program's page, to its window's first fill."""
     driver.get("about:blank")
     driver.get(url)
-    return wait_for(driver, "const p = performance.getEntriesByName('first-contentful-paint')[0];"
-                            " return p ? p.startTime : null")
+    painted = wait_for(driver, "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                               " return p ? p.startTime : null")
+    if not program:
+        return painted
+    return painted, wait_for(driver, "return window.windowReady")
 
 
 def load_times(driver, page_url, floor_url, runs):
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WINDOW_READY})
     page, floor = [], []
     # Each goes first in every other round: whichever follows the other may find the browser
     # in a different state (a renderer process to start or to reuse, memory to reclaim).
     for pair in range(runs):
         if pair % 2 == 0:
-            page.append(first_paint(driver, page_url))
+            page.append(first_paint(driver, page_url, program=True))
             floor.append(first_paint(driver, floor_url))
         else:
             floor.append(first_paint(driver, floor_url))
-            page.append(first_paint(driver, page_url))
-    return page, floor
+            page.append(first_paint(driver, page_url, program=True))
+    driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+    return [painted for painted, _ in page], [ready for _, ready in page], floor
 
 
 def loaded_files(driver, url, site):
@@ -219,7 +238,7 @@ def main():
         version = driver.capabilities.get("browserVersion", "?")
         files = loaded_files(driver, page_url, args.site)
         print("loading each page cold...", file=sys.stderr, flush=True)
-        page, floor = load_times(driver, page_url, floor_url, max(5, args.runs))
+        page, ready, floor = load_times(driver, page_url, floor_url, max(5, args.runs))
         print("playing turns...", file=sys.stderr, flush=True)
         whole, dispatched, handler = turn_times(driver, page_url, args.turns, args.seed)
     finally:
@@ -233,6 +252,7 @@ def main():
         ("Navigation to the first painted board frame (median)", f"{median(page):.0f} ms"),
         ("The bare page painting a grey 544 x 440 canvas (median)", f"{median(floor):.0f} ms"),
         ("Ratio", f"{median(page) / median(floor):.2f} x"),
+        ("The program's window painted by the program (median)", f"{median(ready):.0f} ms"),
         ("Bytes loaded, raw", f"{raw / 1024:.1f} KB ({raw} bytes, {len(files)} files)"),
         ("Bytes loaded, gzip -9 each", f"{packed / 1024:.1f} KB ({packed} bytes)"),
         ("A turn, press event to last rectangle copied (median / 95th)",
@@ -256,7 +276,8 @@ def main():
             print(f"{name:64} {figure}")
         for path, size, packed_size in files:
             print(f"  {path:20} {size:8} raw {packed_size:8} gzip")
-        print("loads (ms): page", [round(t) for t in page], "floor", [round(t) for t in floor])
+        print("loads (ms): page", [round(t) for t in page], "floor", [round(t) for t in floor],
+              "program", [round(t) for t in ready])
 
 
 if __name__ == "__main__":

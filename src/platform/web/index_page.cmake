@@ -1,10 +1,11 @@
 # Makes the site's index.html from its template: the stylesheet written into the page, which
-# then loads nothing before its first paint but its script, and the frame the program puts up
-# drawn by the page itself until the program has started (the frame shell tool prints it,
-# from the program's own description of its window). The security policy names the one
-# inline stylesheet by its hash.
-#   cmake -DTEMPLATE=<index.html> -DSTYLESHEET=<page.css> -DSHELL=<frame_shell.js>
-#         -DNODE=<node;options> -DOUTPUT=<index.html> -P index_page.cmake
+# then loads nothing before its first paint; the frame the program puts up drawn by the page
+# itself until the program has started (the frame shell tool prints it, from the program's
+# own description of its window); and the script that loads the program once that frame has
+# been painted (load.js). The security policy names the inline stylesheet and script by
+# their hashes.
+#   cmake -DTEMPLATE=<index.html> -DSTYLESHEET=<page.css> -DLOADER=<load.js>
+#         -DSHELL=<frame_shell.js> -DNODE=<node;options> -DOUTPUT=<index.html> -P index_page.cmake
 
 # The SHA-256 digest as CSP wants it: base64 of its 32 bytes, from the hex CMake gives.
 function(base64_from_hex hex result)
@@ -52,10 +53,16 @@ string(APPEND style "\n/* The frame shown until the program puts up its own. */\
 string(SHA256 digest "${style}")
 base64_from_hex(${digest} hash)
 
+file(READ ${LOADER} loader)
+string(SHA256 digest "${loader}")
+base64_from_hex(${digest} loader_hash)
+
 file(READ ${TEMPLATE} page)
 set(link "<link rel=\"stylesheet\" href=\"page.css\">")
 set(marker "<!-- frame shell -->")
-foreach(needed "${link}" "${marker}" "style-src 'self'")
+set(loader_marker "<!-- program loader -->")
+set(scripts "script-src 'self' 'wasm-unsafe-eval'")
+foreach(needed "${link}" "${marker}" "${loader_marker}" "style-src 'self'" "${scripts}")
   string(FIND "${page}" "${needed}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} has no ${needed}")
@@ -64,5 +71,7 @@ endforeach()
 string(REPLACE "${link}" "<style>${style}</style>" page "${page}")
 string(REPLACE "${marker}" "${shell_markup}" page "${page}")
 string(REPLACE "style-src 'self'" "style-src 'sha256-${hash}'" page "${page}")
+string(REPLACE "${loader_marker}" "<script>${loader}</script>" page "${page}")
+string(REPLACE "${scripts}" "${scripts} 'sha256-${loader_hash}'" page "${page}")
 file(WRITE ${OUTPUT}.new "${page}")
 file(RENAME ${OUTPUT}.new ${OUTPUT})
