@@ -1,6 +1,7 @@
 // The backing image of the board canvas.
 #include "ui/canvas.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -35,6 +36,21 @@ void writePixel(int x, int y, std::int32_t colour) {
     pixels[at] = static_cast<std::uint8_t>(colour & 0xff);
     pixels[at + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xff);
     pixels[at + 2] = static_cast<std::uint8_t>((colour >> 16) & 0xff);
+}
+
+void writePixelRun(int x, int y, const std::int32_t* colours, int count, bool keyed) {
+    if (y < 0 || y >= CanvasHeight || count <= 0) return;
+    // Wide arithmetic, so that a run far off the canvas clips instead of overflowing.
+    const long long first = std::max<long long>(x, 0);
+    const long long end = std::min<long long>(static_cast<long long>(x) + count, CanvasWidth);
+    std::uint8_t* to = pixels.data() + offsetOf(0, y) + first * 3;
+    for (long long cx = first; cx < end; ++cx, to += 3) {
+        const std::int32_t colour = colours[cx - x];
+        if (keyed && colour == KeyGrey) continue;
+        to[0] = static_cast<std::uint8_t>(colour & 0xff);
+        to[1] = static_cast<std::uint8_t>((colour >> 8) & 0xff);
+        to[2] = static_cast<std::uint8_t>((colour >> 16) & 0xff);
+    }
 }
 
 void canvasChanged(Rect area) { repaintCanvas(area); }

@@ -26,6 +26,10 @@ std::int32_t readPixel(int x, int y);
 // Sets one pixel without telling the toolkit; callers report their rectangle once.
 void writePixel(int x, int y, std::int32_t colour);
 
+// Sets `count` pixels of row y from x on, like writePixel each (nothing off the canvas),
+// leaving out those of colour KeyGrey when `keyed`: a sprite's row in one call.
+void writePixelRun(int x, int y, const std::int32_t* colours, int count, bool keyed);
+
 // Tells the toolkit that `area` of the backing image changed.
 void canvasChanged(Rect area);
 

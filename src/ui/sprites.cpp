@@ -122,11 +122,8 @@ void drawSpriteAt(const SpriteImage* image, int x, int y, bool keyed) {
     const long long bottom = std::min<long long>(static_cast<long long>(y) + SpriteSize, CanvasHeight);
     if (left >= right || top >= bottom) return;
     for (int cy = static_cast<int>(top); cy < bottom; ++cy) {
-        for (int cx = static_cast<int>(left); cx < right; ++cx) {
-            const std::int32_t colour = image->pixels[(cy - y) * SpriteSize + (cx - x)];
-            if (keyed && colour == KeyGrey) continue;
-            writePixel(cx, cy, colour);
-        }
+        const std::int32_t* row = &image->pixels[(cy - y) * SpriteSize + (left - x)];
+        writePixelRun(static_cast<int>(left), cy, row, static_cast<int>(right - left), keyed);
     }
     canvasChanged({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                    static_cast<int>(bottom - top)});

@@ -216,3 +216,30 @@ TEST_F(SpriteDrawingTest, SeeThroughPixelsShowTheDiscBeneath) {
 }
 
 }  // namespace
+
+// A row written in one call: clipped at both ends and off the canvas's rows, KeyGrey left
+// out only when keyed, and nothing beside the run touched.
+TEST_F(SpriteDrawingTest, WritesARunOfOneRowClippedAndKeyed) {
+    const std::int32_t run[] = {colourNumber(1, 2, 3), KeyGrey, colourNumber(4, 5, 6), colourNumber(7, 8, 9)};
+    const struct {
+        int x, y;
+        bool keyed;
+    } cases[] = {
+        {100, 7, false}, {100, 7, true}, {-2, 0, false}, {541, 439, true},
+        {-4, 5, false},  {544, 5, false}, {0, -1, false}, {0, 440, false}, {-2000000000, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "at (" << c.x << ", " << c.y << ")" << (c.keyed ? " keyed" : ""));
+        scripted::reset();
+        for (int y = 0; y < CanvasHeight; ++y)
+            for (int x = 0; x < CanvasWidth; ++x) writePixel(x, y, Sentinel);
+        writePixelRun(c.x, c.y, run, 4, c.keyed);
+        for (int y = 0; y < CanvasHeight; ++y)
+            for (int x = 0; x < CanvasWidth; ++x) {
+                const long long i = static_cast<long long>(x) - c.x;
+                const bool inRun = y == c.y && i >= 0 && i < 4;
+                const std::int32_t wanted = !inRun || (c.keyed && run[i] == KeyGrey) ? Sentinel : run[i];
+                ASSERT_EQ(readPixel(x, y), wanted) << x << ", " << y;
+            }
+    }
+}
