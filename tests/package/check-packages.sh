@@ -253,13 +253,14 @@ check_installer() {
 
 # ---- The page for the browser --------------------------------------------------------------
 
-# The static site in a folder named after the zip: the page, its stylesheet and script, the
-# program, the icons, the web app's manifest and service worker, and the licence, and nothing
-# else (the test build's fault switch least of all). Unpacked into a folder of a player's, its index.html opened from disk plays
-# a whole game of the end-to-end table.
+# The static site in a folder named after the zip: the page (its stylesheet inside), the
+# program with the page's script, the icons, the web app's manifest and service worker, and
+# the licence, and nothing else (the test build's fault switch least of all). Unpacked into a
+# folder of a player's, its index.html opened from disk shows the window before the program
+# has started and plays a whole game of the end-to-end table.
 check_web_zip() {
   local zip="$1" unpacked="$scratch/web/My Games" site files
-  local expected="LICENSE.txt index.html page.css quenmar-16.png quenmar-192.png quenmar-32.png quenmar-512.png quenmar.js
+  local expected="LICENSE.txt index.html quenmar-16.png quenmar-192.png quenmar-32.png quenmar-512.png quenmar.js
     quenmar.webmanifest service-worker.js"
   mkdir -p "$unpacked"
   unzip -q "$zip" -d "$unpacked"
@@ -272,7 +273,7 @@ check_web_zip() {
   [ "$files" = "$(for name in $expected; do printf '%s ' "$(basename "$site")/$name"; done)" ] ||
     fail "the web zip holds: $files"
   ! grep -q quenmar_fault "$site/quenmar.js" || fail "the web zip's quenmar.js has the test build's fault switch"
-  /usr/bin/python3 "$root/tests/e2e/run.py" --target chromium --program "$site" --from-disk --only game \
+  /usr/bin/python3 "$root/tests/e2e/run.py" --target chromium --program "$site" --from-disk --only early-frame --only game \
     --work-dir "$scratch/web-e2e" >"$scratch/web.log" 2>&1 ||
     fail "the unpacked page does not play: $(cat "$scratch/web.log")"
 }
