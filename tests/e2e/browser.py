@@ -14,6 +14,7 @@ import json
 import math
 import os
 import shutil
+import struct
 import subprocess
 import threading
 import urllib.parse
@@ -246,11 +247,10 @@ class BrowserDriver(Driver):
         x0, y0 = math.floor(left) - 1, math.floor(top) - 1
         clip = {"x": x0, "y": y0, "width": math.ceil(left + width) + 1 - x0,
                 "height": math.ceil(top + height) + 1 - y0, "scale": 1}
-        shot = base64.b64decode(self.session.cdp("Page.captureScreenshot", {"format": "png", "clip": clip})["data"])
         shown = (round(clip["width"] * dpr), round(clip["height"] * dpr))
-        raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=shot, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, check=True, timeout=60).stdout
-        check(len(raw) == shown[0] * shown[1] * 3, "the screenshot is not %d x %d device pixels" % shown)
+        taken_width, taken_height, raw = self.screen_pixels(clip)
+        check((taken_width, taken_height) == shown and len(raw) == shown[0] * shown[1] * 3,
+              "the screenshot is not %d x %d device pixels" % shown)
         canvas = self.canvas()
         rows = [b"".join(canvas[(y * CANVAS[0] + x) * 3:(y * CANVAS[0] + x) * 3 + 3] * s for x in range(CANVAS[0]))
                 for y in range(CANVAS[1])]
@@ -558,14 +558,11 @@ class BrowserDriver(Driver):
 
     def screens_before_and_after_start(self):
         session = self.session
-        added = session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": HOLD_BACK_PROGRAM})
-        try:
+        with self.script_before_page(HOLD_BACK_PROGRAM):
             session.driver.get(session.url)
             wait_for("the page to wait for its program's code",
                      lambda: session.script("return document.readyState === 'complete' && !!window.quenmar && quenmar.running"))
             before = self.screen_pixels()
-        finally:
-            session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
         session.driver.get(session.url)
         self.wait_running()
         # Where the page scales the frame down, or a canvas pixel is no whole number of device
@@ -573,21 +570,28 @@ class BrowserDriver(Driver):
         whole = abs(self.device_scale - round(self.device_scale)) < 1e-6
         return before, self.screen_pixels(), whole and self.scale == round(self.device_scale)
 
-    def screen_pixels(self):
-        shot = base64.b64decode(self.session.cdp("Page.captureScreenshot", {"format": "png"})["data"])
-        size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=shot, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, check=True, timeout=60).stdout.split()
+    def screen_pixels(self, clip=None):
+        """(width, height, RGB bytes) of the page as shown, or of `clip` of it, in device pixels."""
+        shot = base64.b64decode(self.session.cdp(
+            "Page.captureScreenshot", {"format": "png", **({"clip": clip} if clip else {})})["data"])
+        width, height = struct.unpack(">II", shot[16:24])  # the PNG's header chunk
         raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=shot, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, check=True, timeout=60).stdout
-        return int(size[0]), int(size[1]), raw
+        return width, height, raw
 
-    def restart_refusing_sync_compiles(self):
-        added = self.session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": REFUSE_SYNC_COMPILE})
+    @contextlib.contextmanager
+    def script_before_page(self, source):
+        """`source` runs before the page's own scripts in every load inside the block."""
+        added = self.session.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
         try:
-            self.session.driver.get(self.session.url)
-            self.wait_running()
+            yield
         finally:
             self.session.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+
+    def restart_refusing_sync_compiles(self):
+        with self.script_before_page(REFUSE_SYNC_COMPILE):
+            self.session.driver.get(self.session.url)
+            self.wait_running()
 
     # -- offline play (served pages only)
 
@@ -610,7 +614,7 @@ class BrowserDriver(Driver):
     CHANGED_MARK = '<meta name="published" content="changed">'
 
     def serve(self, what):
-        """The site at the same address, or a copy with a changed stylesheet, or nothing."""
+        """The site at the same address, or a copy with a changed page, or nothing."""
         session = self.session
         port = session.server.httpd.server_address[1] if session.server else self.port
         self.port = port
