@@ -728,7 +728,8 @@ def keyboard_and_focus(program, board):
     """The frame by the keyboard alone, as assistive technology finds it: Tab reaches the
     menu bar first and then the close button; the arrows and Return work in the menu bar as
     after Alt; when a box closes (About, then a game's outcome) the keyboard is back in the
-    menu bar, never on the canvas; Escape from there ends the program."""
+    menu bar, never on the canvas, and the keys typed at the box went nowhere else; Escape
+    from there ends the program."""
     def focus_on(role, name, what):
         wait_for("%s to have the keyboard" % what, lambda: program.focused() == (role, name), timeout=5)
 
@@ -744,8 +745,13 @@ def keyboard_and_focus(program, board):
     focus_on("menubar", "菜单栏", "the menu bar, after the About box")
     game = start_game(program, board)
     play_on(program, board, game, trapping)
+    # The window's keys typed while the outcome box holds the keyboard are the box's, and
+    # nobody's once it has closed: a new game would change the final board.
+    program.keys(*NEW_GAME)
     close_box(program, GAME_OVER)
     focus_on("menubar", "菜单栏", "the menu bar, after the outcome box")
+    handled(program)
+    board_stays(program, board, game.kinds(), "the board after the keys for a new game typed at the outcome box")
     program.keys("Escape")
     ends_with_status_0(program, "Escape in the menu bar after a box")
 

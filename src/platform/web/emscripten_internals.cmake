@@ -5,10 +5,11 @@
 # interface, and each was read as Emscripten 3.1.6 (Debian 12) writes it.
 #   cmake -DPROGRAM=<emscripten's quenmar.js> -DEMSCRIPTEN_VERSION=<x.y.z> -P emscripten_internals.cmake
 
-# Each as "name|what instantiate.js needs of it|a pattern that finds it in the program".
+# Each as "name|what it is to instantiate.js|a pattern that finds it in the program".
 set(internals
-  "tryParseAsDataURI|decodes the data: URI the WebAssembly travels in|function tryParseAsDataURI[ ]*\\("
-  "wasmBinaryFile|holds that data: URI (-sSINGLE_FILE)|wasmBinaryFile[ ]*=[ ]*[\"']data:")
+  "tryParseAsDataURI|the decoder of a data: URI, called for the WebAssembly's bytes|function tryParseAsDataURI[ ]*\\("
+  "wasmBinaryFile|the data: URI the WebAssembly travels in with -sSINGLE_FILE|wasmBinaryFile[ ]*=[ ]*[\"']data:"
+  "abort|the module's own stop, called when the compile fails (it calls onAbort)|function abort[ ]*\\(")
 
 file(READ ${PROGRAM} program)
 set(missing "")
@@ -18,7 +19,7 @@ foreach(internal ${internals})
   list(GET parts 1 use)
   list(GET parts 2 pattern)
   if(NOT program MATCHES "${pattern}")
-    string(APPEND missing "\n  ${name}: instantiate.js needs it, as it ${use}")
+    string(APPEND missing "\n  ${name}: ${use}")
   endif()
 endforeach()
 if(NOT missing STREQUAL "")
