@@ -741,8 +741,18 @@ def keyboard_and_focus(program, board):
     focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab")
     # Right to the help menu, Return opens it with its item highlighted, Return chooses it.
     program.keys("Right", "Return", "Return")
+    about = wait_for("the About box", lambda: program.boxes(program.about_title), timeout=15)
     close_box(program, program.about_title, "the About box from Tab, Right and Return")
     focus_on("menubar", "菜单栏", "the menu bar, after the About box")
+    # Alt+H opens the help menu with its item highlighted. The box's close event, coming
+    # only now (after the key that closed it), must leave the keyboard on the item: Return
+    # then chooses it.
+    program.keys("alt+h")
+    focus_on("menuitem", "关于(A)", "the About item, after Alt+H")
+    program.late_close_event(about[0])
+    program.keys("Return")
+    close_box(program, program.about_title, "the About box chosen after a late close event of the last one")
+    focus_on("menubar", "菜单栏", "the menu bar, after the second About box")
     game = start_game(program, board)
     play_on(program, board, game, trapping)
     # The window's keys typed while the outcome box holds the keyboard are the box's, and

@@ -41,7 +41,8 @@ constexpr GbkText BoardName = "\xc6\xe5\xc5\xcc";
 constexpr GbkText CanvasId = "\xbb\xad\xb0\xe5" "1";
 
 // "游戏(&F)" as the page shows it: the '&' taken out and the letter after it underlined.
-// Its accessible name is the text as shown, and its key the letter (in upper case).
+// Its accessible name is the text as shown (read from the markup, a browser would say the
+// underlined letter as a word of its own), and its key the letter in upper case.
 struct AccessText {
     std::string markup;  // escaped, with the letter in <u>
     std::string shown;   // unescaped, without the '&'
@@ -109,7 +110,7 @@ std::string markup(const WindowDescription& window) {
 // number of device pixels at full size (a density of 1, 2 or 3) on a page with room for the
 // window at its designed size, which is larger than the page's thinner frame; and only where
 // scripts run, since without them the program never comes. Elsewhere the page stays empty
-// until the program shows its window.
+// until the program has adopted the frame and laid it out for the page.
 std::string style(const WindowDescription& window) {
     const Size room = window.designedOuterSize;
     std::string fits = "(scripting: enabled) and (min-width: " + std::to_string(room.width) +

@@ -30,11 +30,12 @@ function closeBox(dialog) {
 }
 
 // Enter and Escape close the box whichever of its parts has the keyboard; any other key
-// is its buttons' or nobody's.
+// is its buttons' or nobody's. Returns true when the key closed the box.
 function boxKey(event, dialog) {
-  if (event.key !== 'Enter' && event.key !== 'Escape') return;
+  if (event.key !== 'Enter' && event.key !== 'Escape') return false;
   event.preventDefault();
   closeBox(dialog);
+  return true;
 }
 
 function setBoxText(dialog, text, title) {

@@ -54,10 +54,10 @@ function adoptFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight,
   };
 }
 
-// Takes the window, or the carried frame the program never took over, off the page.
+// Takes the window off the page, or the carried frame where the program never took it over
+// (or stopped half way).
 function takeDownFrame() {
-  const element = frame ? frame.element : document.getElementById('frame-shell');
-  if (element) element.remove();
+  for (const element of desktop.querySelectorAll('.frame')) element.remove();
   frame = null;
 }
 

@@ -61,7 +61,7 @@ function input(event, handle) {
     case InputState.Busy:
       break;
     default:
-      return; // a box's input is the box's (keys reach it below); with no program, nobody's
+      return; // while a box shows, the box's: never the program's, then or later; with no program, nobody's
   }
   if (event && event.key !== 'Tab') event.preventDefault();
   pending.push(handle);
@@ -92,12 +92,10 @@ function inputHandled() {
 // the menus, the close button) and the boxes' buttons add theirs as they are adopted, each
 // through `input` or the box's state.
 
-// A key: a box's while one shows, else input like any other.
+// A key: Enter and Escape close a box that shows; any other key is input like the rest (and
+// so nobody's while a box shows).
 document.addEventListener('keydown', (event) => {
-  if (inputStateIs(InputState.BoxOpen, InputState.Fatal)) {
-    boxKey(event, inputState.box);
-    return;
-  }
+  if (inputState.box && boxKey(event, inputState.box)) return;
   const key = keyOf(event);
   input(event, () => keyDown(key));
 });
