@@ -48,23 +48,26 @@ function inputStateIs(...names) {
 // button) comes here. `handle` runs now, or later in its turn; it returns true when it used
 // the key or press, whose browser default is then prevented (always, for input that waits,
 // but for Tab, which moves the keyboard as it would anyway).
+//
+// The queue is empty whenever the program takes input: what waited is handed over in the
+// microtask right after the program has finished (inputHandled), before any other event.
+// And the program finishes with an input in the task that brought it, or in the one that
+// closes its box: the input that waits is, in practice, what comes while it is starting.
 function input(event, handle) {
   switch (inputState.name) {
     case InputState.Ready:
     case InputState.MenuOpen:
-      if (pending.length === 0) {
-        if (handle() && event) event.preventDefault();
-        return;
-      }
-      break;
+      if (handle() && event) event.preventDefault();
+      return;
     case InputState.Starting:
     case InputState.Busy:
-      break;
+      if (event && event.key !== 'Tab') event.preventDefault();
+      pending.push(handle);
+      return;
     default:
-      return; // while a box shows, the box's: never the program's, then or later; with no program, nobody's
+      // While a box shows, the box's: never the program's, then or later. With no program,
+      // nobody's.
   }
-  if (event && event.key !== 'Tab') event.preventDefault();
-  pending.push(handle);
 }
 
 // Run from a microtask after the program has finished with an input, never from inside the
