@@ -4,6 +4,7 @@
 // The page is in one input state at a time, `inputState.name`, with what that state holds
 // beside it. Only this part and the functions named here move it from one to the next.
 //
+//   state      what it is (and holds)            input                entered by
 //   starting   the program is loading            input waits          start()
 //   ready      the program takes input           input is handled     inputHandled()
 //   menu open  as ready, and a menu shows        keys go to the menu  openMenuAt()
