@@ -349,7 +349,8 @@ class BrowserDriver(Driver):
 
     def late_close_event(self, box):
         """The close event the browser sends a task after a dialog has closed, sent to the
-        closed dialog `box` now, as if it had come after the input since."""
+        dialog `box` now, as if it had come after the input since (which may have shown the
+        dialog again). Handled before this returns."""
         self.session.script("document.getElementById(arguments[0]).dispatchEvent(new Event('close'));", box)
 
     # -- what the accessibility tree shows

@@ -216,8 +216,9 @@ class Driver(abc.ABC):
         raise NotImplementedError
 
     def late_close_event(self, box):
-        """The closed box `box` told again that it has closed, as a toolkit that sends that
-        news a moment later may tell it after the input that followed (KEYBOARD_FOCUS)."""
+        """The box `box` told that it has closed, as a toolkit that sends that news a moment
+        later may tell it after the input that followed, which may have shown the box again
+        (KEYBOARD_FOCUS)."""
         raise NotImplementedError
 
     def screens_before_and_after_start(self):

@@ -751,6 +751,10 @@ def keyboard_and_focus(program, board):
     focus_on("menuitem", "关于(A)", "the About item, after Alt+H")
     program.late_close_event(about[0])
     program.keys("Return")
+    # The same box shows again: a close event of its last showing, coming only now, leaves it.
+    again = wait_for("the About box again", lambda: program.boxes(program.about_title), timeout=15)
+    program.late_close_event(again[0])
+    check(program.boxes(program.about_title), "a late close event of the About box closed it when it showed again")
     close_box(program, program.about_title, "the About box chosen after a late close event of the last one")
     focus_on("menubar", "菜单栏", "the menu bar, after the second About box")
     game = start_game(program, board)

@@ -17,8 +17,9 @@ function openBox(dialog, name, then) {
 }
 
 // Only the box the state records as open closes: a close event that comes after a key or a
-// button has closed it (the browser sends one a task later) finds it closed already, and
-// must not move the keyboard from wherever the input since has put it.
+// button has closed it (the browser sends one a task later, and may hand input queued
+// before it over first) finds it closed already, and must not move the keyboard from
+// wherever that input has put it.
 function closeBox(dialog) {
   if (inputState.box !== dialog) return;
   const { name, then, resume } = inputState;
@@ -102,8 +103,12 @@ for (const dialog of Object.values(boxes)) {
   for (const button of dialog.querySelectorAll('.ok, .close')) {
     button.addEventListener('click', () => closeBox(dialog));
   }
-  // Closed some other way (the browser's own close request): the same as by its buttons.
-  dialog.addEventListener('close', () => closeBox(dialog));
+  // Closed some other way (the browser's own close request): the same as by its buttons. A
+  // late close event of this box closed before finds it open again if the program has asked
+  // for it since: that box stays.
+  dialog.addEventListener('close', () => {
+    if (!dialog.open) closeBox(dialog);
+  });
   // A press beside the box, or on its face, leaves OK with the keyboard, as on the desktop.
   dialog.addEventListener('mousedown', (event) => {
     if (!event.target.closest('button')) event.preventDefault();
