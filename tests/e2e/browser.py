@@ -347,6 +347,12 @@ class BrowserDriver(Driver):
         """A real click on the close button of the frame's title bar."""
         self.press_on("return document.querySelector('.frame:not(#frame-shell) .title-bar .close');", "close button on the frame")
 
+    def late_close_event(self, box):
+        """The close event the browser sends a task after a dialog has closed, sent to the
+        dialog `box` now, as if it had come after the input since (which may have shown the
+        dialog again). Handled before this returns."""
+        self.session.script("document.getElementById(arguments[0]).dispatchEvent(new Event('close'));", box)
+
     # -- what the accessibility tree shows
 
     def accessible(self):

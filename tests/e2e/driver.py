@@ -222,6 +222,12 @@ class Driver(abc.ABC):
         (KEYBOARD_FOCUS)."""
         raise NotImplementedError
 
+    def late_close_event(self, box):
+        """The box `box` told that it has closed, as a toolkit that sends that news a moment
+        later may tell it after the input that followed, which may have shown the box again
+        (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
     def screens_before_and_after_start(self):
         """Starts the program afresh twice: the whole screen while the program cannot start
         yet (its code still being compiled), then once it has shown its window, as

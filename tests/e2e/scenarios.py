@@ -728,7 +728,8 @@ def keyboard_and_focus(program, board):
     """The frame by the keyboard alone, as assistive technology finds it: Tab reaches the
     menu bar first and then the close button; the arrows and Return work in the menu bar as
     after Alt; when a box closes (About, then a game's outcome) the keyboard is back in the
-    menu bar, never on the canvas; Escape from there ends the program."""
+    menu bar, never on the canvas, and the keys typed at the box went nowhere else; Escape
+    from there ends the program."""
     def focus_on(role, name, what):
         wait_for("%s to have the keyboard" % what, lambda: program.focused() == (role, name), timeout=5)
 
@@ -740,12 +741,31 @@ def keyboard_and_focus(program, board):
     focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab")
     # Right to the help menu, Return opens it with its item highlighted, Return chooses it.
     program.keys("Right", "Return", "Return")
+    about = wait_for("the About box", lambda: program.boxes(program.about_title), timeout=15)
     close_box(program, program.about_title, "the About box from Tab, Right and Return")
     focus_on("menubar", "菜单栏", "the menu bar, after the About box")
+    # Alt+H opens the help menu with its item highlighted. The box's close event, coming
+    # only now (after the key that closed it), must leave the keyboard on the item: Return
+    # then chooses it.
+    program.keys("alt+h")
+    focus_on("menuitem", "关于(A)", "the About item, after Alt+H")
+    program.late_close_event(about[0])
+    program.keys("Return")
+    # The same box shows again: a close event of its last showing, coming only now, leaves it.
+    again = wait_for("the About box again", lambda: program.boxes(program.about_title), timeout=15)
+    program.late_close_event(again[0])
+    check(program.boxes(program.about_title), "a late close event of the About box closed it when it showed again")
+    close_box(program, program.about_title, "the About box chosen after a late close event of the last one")
+    focus_on("menubar", "菜单栏", "the menu bar, after the second About box")
     game = start_game(program, board)
     play_on(program, board, game, trapping)
+    # The window's keys typed while the outcome box holds the keyboard are the box's, and
+    # nobody's once it has closed: a new game would change the final board.
+    program.keys(*NEW_GAME)
     close_box(program, GAME_OVER)
     focus_on("menubar", "菜单栏", "the menu bar, after the outcome box")
+    handled(program)
+    board_stays(program, board, game.kinds(), "the board after the keys for a new game typed at the outcome box")
     program.keys("Escape")
     ends_with_status_0(program, "Escape in the menu bar after a box")
 

@@ -18,10 +18,12 @@ namespace {
 // Set while the frame is up; the page's events reach the game only through it.
 const WindowDescription* window = nullptr;
 
-// Returns 0 when the page could not make the frame.
-EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, int canvasWidth, int canvasHeight), {
+// Takes over the frame the page carries (printed from this same description as the site was
+// built): returns 0 when the page has none, or one that is not this window's.
+EM_JS(int, adoptFrame, (const char* caption, int outerWidth, int outerHeight, int canvasWidth, int canvasHeight,
+                        int menuCount), {
     try {
-        Module.page.createFrame(UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight);
+        Module.page.adoptFrame(UTF8ToString(caption), outerWidth, outerHeight, canvasWidth, canvasHeight, menuCount);
         return 1;
     } catch (error) {
         console.error(error);
@@ -29,17 +31,28 @@ EM_JS(int, createFrame, (const char* caption, int outerWidth, int outerHeight, i
     }
 });
 
-EM_JS(void, addMenuEntry, (const char* title, const char* itemTitle, int command), {
-    Module.page.addMenuEntry(UTF8ToString(title), UTF8ToString(itemTitle), command);
-});
-
 EM_JS(void, showFrame, (), { Module.page.showFrame(); });
 
-EM_JS(int, frameSize, (int which), { return Module.page.frameSize(which); });
+// The page's sizes come as {width, height}, each into the two ints given.
+EM_JS(void, frameOuterSize, (int* width, int* height), {
+    const size = Module.page.frameOuterSize();
+    HEAP32[width >> 2] = size.width;
+    HEAP32[height >> 2] = size.height;
+});
+
+EM_JS(void, frameClientSize, (int* width, int* height), {
+    const size = Module.page.frameClientSize();
+    HEAP32[width >> 2] = size.width;
+    HEAP32[height >> 2] = size.height;
+});
+
+EM_JS(void, screenSize, (int* width, int* height), {
+    const size = Module.page.screenSize();
+    HEAP32[width >> 2] = size.width;
+    HEAP32[height >> 2] = size.height;
+});
 
 EM_JS(void, setFrameOuterSize, (int width, int height), { Module.page.setFrameOuterSize(width, height); });
-
-EM_JS(int, screenSize, (int which), { return Module.page.screenSize(which); });
 
 // Puts `width` x `height` RGBA pixels at (x, y) of the page's canvas, straight from the
 // program's memory.
@@ -54,12 +67,7 @@ EM_JS(void, fillCanvas, (int red, int green, int blue), { Module.page.fillCanvas
 // code, since a script turning RGB into RGBA byte by byte costs milliseconds a repaint.
 std::array<std::uint8_t, CanvasWidth * CanvasHeight * 4> rgbaArea;
 
-enum FrameSize { OuterWidth, OuterHeight, ClientWidth, ClientHeight };
-
-// Asks the page to call quenmar_paint once the program has returned to it.
-EM_JS(void, schedulePaint, (), { Module.page.schedulePaint(); });
-
-// The rectangles of the canvas changed since the page last copied it.
+// The rectangles of the canvas changed since they were last copied to the page.
 std::array<Rect, 8> pendingAreas;
 int pendingCount = 0;
 
@@ -104,14 +112,10 @@ void copyArea(Rect area) {
 void forgetMainWindow() { window = nullptr; }
 
 void createMainWindow(const WindowDescription& description) {
-    if (!createFrame(utf8FromGbk(description.caption).c_str(), description.designedOuterSize.width,
-                     description.designedOuterSize.height, description.canvasSize.width,
-                     description.canvasSize.height)) {
+    if (!adoptFrame(utf8FromGbk(description.caption).c_str(), description.designedOuterSize.width,
+                    description.designedOuterSize.height, description.canvasSize.width, description.canvasSize.height,
+                    description.menuEntryCount)) {
         showFatalErrorAndExit(MainWindowNotCreatedText);
-    }
-    for (int i = 0; i < description.menuEntryCount; ++i) {
-        const MenuEntry& entry = description.menu[i];
-        addMenuEntry(utf8FromGbk(entry.title).c_str(), utf8FromGbk(entry.itemTitle).c_str(), entry.command);
     }
     window = &description;
     description.onCreated();
@@ -121,24 +125,36 @@ void createMainWindow(const WindowDescription& description) {
     fillCanvas(KeyGrey & 0xff, (KeyGrey >> 8) & 0xff, (KeyGrey >> 16) & 0xff);
 }
 
-Size mainWindowOuterSize() { return {frameSize(OuterWidth), frameSize(OuterHeight)}; }
+Size mainWindowOuterSize() {
+    Size size;
+    frameOuterSize(&size.width, &size.height);
+    return size;
+}
 
-Size mainWindowClientSize() { return {frameSize(ClientWidth), frameSize(ClientHeight)}; }
+Size mainWindowClientSize() {
+    Size size;
+    frameClientSize(&size.width, &size.height);
+    return size;
+}
 
 void setMainWindowOuterSize(Size size) { setFrameOuterSize(size.width, size.height); }
 
-Size primaryScreenSize() { return {screenSize(0), screenSize(1)}; }
+Size primaryScreenSize() {
+    Size size;
+    screenSize(&size.width, &size.height);
+    return size;
+}
 
-// Asks for the changed part of the canvas to be copied to the page once the program has
-// finished what it is doing, as a desktop window is repainted after its handler returns: a
-// turn's few rectangles then cost one copy each, outside the handler.
+// Notes the changed part of the canvas; it is copied to the page when the program has
+// finished with the input that changed it (inputHandled), or before a box, as a desktop
+// window is repainted after its handler returns: a turn's few rectangles then cost one
+// copy each.
 void repaintCanvas(Rect area) {
     const Rect clipped = clippedToCanvas(area);
     if (clipped.width <= 0 || clipped.height <= 0) return;
     for (int i = 0; i < pendingCount; ++i) {
         if (contains(pendingAreas[i], clipped)) return;
     }
-    if (pendingCount == 0) schedulePaint();
     if (pendingCount == static_cast<int>(pendingAreas.size())) {
         // Many changes (a new game's board): one rectangle around them all.
         Rect all = clipped;
@@ -154,9 +170,6 @@ void paintPendingAreas() {
     for (int i = 0; i < pendingCount; ++i) copyArea(pendingAreas[static_cast<std::size_t>(i)]);
     pendingCount = 0;
 }
-
-// The page copies what has changed, soon after repaintCanvas asked it to.
-extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_paint() { paintPendingAreas(); }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left
 // out by the page, with whether Ctrl, Shift and Alt were held.

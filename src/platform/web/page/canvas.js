@@ -1,21 +1,10 @@
 // The page's part: the board canvas, painted by the program and pressed by the player.
 
 // Copies a rectangle of the backing image, made RGBA by the program, to the canvas: only
-// the rectangle that changed.
+// the rectangle that changed. The program copies what a piece of input changed as it
+// finishes with it, and before a box.
 function copyToCanvas(image, x, y) {
   if (frame) frame.context.putImageData(image, x, y);
-}
-
-// The program has changed the canvas: it copies the changes (quenmar_paint) once it has
-// returned to the page, as a desktop window repaints after the handler.
-let paintAsked = false;
-function schedulePaint() {
-  if (paintAsked) return;
-  paintAsked = true;
-  queueMicrotask(() => {
-    paintAsked = false;
-    if (program && frame && !ending) call(() => program._quenmar_paint());
-  });
 }
 
 function fillCanvas(red, green, blue) {

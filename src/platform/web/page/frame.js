@@ -1,42 +1,48 @@
 // The page's part: the frame (title bar, menu bar and the client area the canvas fills), its
 // sizes, and how it is scaled and placed for the screen's density.
 
-// Sizes are those of the unscaled window: the canvas's pixels for the client area, the
-// page's own (CSS) pixels for the title bar, menu bar and border around it.
-function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight) {
+// The frame as index.html carries it (frame_shell.cpp prints it as the site is built), kept
+// untouched from before the program takes it over: Escape takes the window away, and the
+// program started again from the icon adopts a fresh copy of this one.
+const carriedFrame = document.getElementById('frame-shell');
+const frameAsCarried = carriedFrame && carriedFrame.cloneNode(true);
+
+// Shows the carried frame again after a restart, inert until the program takes it over, as
+// when the page first opened.
+function putUpFrameShell() {
+  if (frameAsCarried && !document.getElementById('frame-shell')) desktop.prepend(frameAsCarried.cloneNode(true));
+}
+
+// The program takes over the frame the page shows: it must be this window's, as the
+// program describes it. Sizes are those of the unscaled window: the canvas's pixels for the
+// client area, the page's own (CSS) pixels for the title bar, menu bar and border around it.
+function adoptFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight, menuCount) {
   if (frame) throw new Error('the window is already up');
-  const element = make('section', { className: 'frame', 'aria-labelledby': 'frame-title' });
-  // Hidden, and out of the way of the frame index.html shows until then, until it is shown.
-  element.style.visibility = 'hidden';
-  element.style.position = 'absolute';
+  const element = document.getElementById('frame-shell');
+  if (!element) throw new Error('the page carries no frame for the window');
+  const title = element.querySelector('.title-bar h1');
+  const canvas = element.querySelector('.client canvas');
+  const menuBar = element.querySelector('[role=menubar]');
+  if (!title || title.textContent !== caption || !canvas || canvas.width !== canvasWidth ||
+      canvas.height !== canvasHeight || !menuBar || menuBar.children.length !== menuCount) {
+    throw new Error('the frame the page carries is not the program\'s window');
+  }
+  // From here on the program's window: no longer the stand-in the stylesheet shows only
+  // where it fits, nor inert.
+  element.id = 'frame';
+  element.inert = false;
 
-  const titleBar = make('div', { className: 'title-bar' });
-  titleBar.append(make('img', { src: 'quenmar-16.png', alt: '', width: 16, height: 16 }));
-  const title = make('h1', { id: 'frame-title' });
-  title.textContent = caption;
-  const close = make('button', { type: 'button', className: 'close', 'aria-label': '关闭' });
-  close.addEventListener('click', () => input(null, closeProgram));
-  titleBar.append(title, close);
-
-  // The menu bar holds the keyboard when nothing in the window does (as the window itself
-  // would on the desktop): it comes before the title bar, so that Tab reaches it first.
-  const menuBar = make('div', { className: 'menu-bar', role: 'menubar', 'aria-label': '菜单栏', tabIndex: -1 });
-  const client = make('div', { className: 'client' });
-  const canvas = make('canvas', {
-    width: canvasWidth, height: canvasHeight, id: '画板1', role: 'img', 'aria-label': '棋盘',
-  });
+  element.querySelector('.title-bar .close').addEventListener('click', () => input(null, closeProgram));
   canvas.addEventListener('pointerdown', rememberPointer);
   canvas.addEventListener('mousedown', press);
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
-  client.append(canvas);
-  element.append(menuBar, titleBar, client);
-  desktop.append(element);
+  const client = canvas.parentElement;
   document.title = caption;
 
   frame = {
     element, menuBar, client, canvas,
     context: canvas.getContext('2d', { alpha: false }),
-    menus: [],
+    menus: adoptMenus(element, menuBar),
     outer: { width: outerWidth, height: outerHeight },
     // The border, title bar and menu bar, whose sizes the stylesheet fixes: measured once,
     // here, with the client area at the canvas's own size. The rest is computed.
@@ -44,8 +50,15 @@ function createFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight
       width: element.offsetWidth - client.offsetWidth,
       height: element.offsetHeight - client.offsetHeight,
     },
-    shown: false,
+    shown: false, // laid out for the screen: from showFrame on
   };
+}
+
+// Takes the window off the page, or the carried frame where the program never took it over
+// (or stopped half way).
+function takeDownFrame() {
+  for (const element of desktop.querySelectorAll('.frame')) element.remove();
+  frame = null;
 }
 
 // The frame's first layout is the page's first of Chinese text, for which the browser looks
@@ -63,30 +76,24 @@ function loadFrameFont() {
   sample.remove();
 }
 
-// Laid out once, as it shows: the program sets its size first. It takes the place of the
-// frame index.html drew from the same description (where the page lays it out just as this
-// one), in the same task: the next paint shows this frame where that one was.
+// Laid out once, as it shows: the program sets its size first. Where the page showed the
+// carried frame, it is laid out just as this lays it out: the next paint shows it where it
+// was.
 function showFrame() {
   if (!frame) return;
-  removeFrameShell();
   frame.shown = true;
-  frame.element.style.position = '';
   layOut();
-  frame.element.style.visibility = '';
   keepForOfflineAfterPaint();
 }
 
-function removeFrameShell() {
-  const shell = document.getElementById('frame-shell');
-  if (shell) shell.remove();
+function frameOuterSize() {
+  return frame ? { ...frame.outer } : { width: 0, height: 0 };
 }
 
-// 0 and 1: the outer width and height; 2 and 3: the client area's.
-function frameSize(which) {
-  if (!frame) return 0;
+function frameClientSize() {
+  if (!frame) return { width: 0, height: 0 };
   const { outer, around } = frame;
-  return [outer.width, outer.height,
-    Math.max(0, outer.width - around.width), Math.max(0, outer.height - around.height)][which];
+  return { width: Math.max(0, outer.width - around.width), height: Math.max(0, outer.height - around.height) };
 }
 
 function setFrameOuterSize(width, height) {
@@ -95,10 +102,10 @@ function setFrameOuterSize(width, height) {
   if (frame.shown) layOut();
 }
 
-// The page is the screen the program has. 0: its width, 1: its height.
-function screenSize(which) {
+// The page is the screen the program has.
+function screenSize() {
   const page = document.documentElement;
-  return which === 0 ? page.clientWidth : page.clientHeight;
+  return { width: page.clientWidth, height: page.clientHeight };
 }
 
 // Each canvas pixel becomes a block of whole device pixels: as many as the screen's
@@ -110,8 +117,7 @@ function layOut() {
   if (!frame || !frame.shown) return;
   const density = window.devicePixelRatio || 1;
   const room = { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight };
-  const clientWidth = frameSize(2);
-  const clientHeight = frameSize(3);
+  const { width: clientWidth, height: clientHeight } = frameClientSize();
   const { around } = frame;
   const fits = (scale) => around.width + clientWidth * scale <= room.width &&
     around.height + clientHeight * scale <= room.height;

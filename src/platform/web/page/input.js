@@ -1,55 +1,121 @@
-// The page's part: input for the program, held in one queue.
+// The page's part: the input state, the one place that decides what input does, and the
+// queue of input that waits for the program.
+
+// The page is in one input state at a time, `inputState.name`, with what that state holds
+// beside it. Only this part and the functions named here move it from one to the next.
+//
+//   state      what it is (and holds)            input                entered by
+//   starting   the program is loading            input waits          start()
+//   ready      the program takes input           input is handled     inputHandled()
+//   menu open  as ready, and a menu shows        keys go to the menu  openMenuAt()
+//              (menu: its index)                                      (closeMenus(): ready)
+//   busy       the program is handling input,    input waits          toProgram(), and a
+//              or going on after a box                                box closing
+//   box open   a box the program waits for       keys are the box's;  showBox()
+//              (box, then, resume)               the rest is nobody's
+//   fatal      a fatal fault's box (box, then)   as box open          showFatalErrorDialog()
+//   ended      no program                        nobody's             end(); the icon
+//                                                                      calls start()
+//
+// In ready and menu open, `altAlone` says that Alt has been pressed with nothing after it:
+// let go, it moves the keyboard to or from the menu bar.
+const InputState = Object.freeze({
+  Starting: 'starting',
+  Ready: 'ready',
+  MenuOpen: 'menu open',
+  Busy: 'busy',
+  BoxOpen: 'box open',
+  Fatal: 'fatal',
+  Ended: 'ended',
+});
+
+let inputState = { name: InputState.Ended };
+
+// Input for the program that came while it could not take it, handled in order once it can,
+// as from a desktop's event queue. A box's input is never in it: that is the box's alone.
+const pending = [];
+
+function enterInputState(name, held = {}) {
+  inputState = { name, ...held };
+  // Nothing that waited for a program that has stopped is for the next one.
+  if (name === InputState.Fatal || name === InputState.Ended) pending.length = 0;
+}
+
+function inputStateIs(...names) {
+  return names.includes(inputState.name);
+}
 
 // Every piece of input (a press on the canvas, a key, a menu opened or chosen, the close
-// button) goes through `input`, and the program is handed one at a time, as from a
-// desktop's event queue. Input that comes while the program cannot take it (before it has
-// started, or while it has not finished with the last one, a box it waits for included)
-// waits in `pending` and is handled in order once it can. Input while a box shows is the
-// box's: it never reaches the program, then or later.
-const pending = [];
-let busy = true;       // the program has been handed input and has not finished with it
-let draining = false;
-
-// The one place that decides whether the program takes input now.
-function takesInput() {
-  return quenmar.running && !ending && !busy && !!frame;
-}
-
-function shownBox() {
-  return Object.values(boxes).find((dialog) => dialog.open) || null;
-}
-
-// `handle` is run now or later; it returns true when it used the key or press, whose
-// browser default is then prevented (always, for input that has to wait).
+// button) comes here. `handle` runs now, or later in its turn; it returns true when it used
+// the key or press, whose browser default is then prevented (always, for input that waits,
+// but for Tab, which moves the keyboard as it would anyway).
+//
+// The queue is empty whenever the program takes input: what waited is handed over in the
+// microtask right after the program has finished (inputHandled), before any other event.
+// And the program finishes with an input in the task that brought it, or in the one that
+// closes its box: the input that waits is, in practice, what comes while it is starting.
 function input(event, handle) {
-  if (!quenmar.running || ending || shownBox()) return;
-  if (takesInput() && pending.length === 0) {
-    if (handle() && event) event.preventDefault();
-    return;
+  switch (inputState.name) {
+    case InputState.Ready:
+    case InputState.MenuOpen:
+      if (handle() && event) event.preventDefault();
+      return;
+    case InputState.Starting:
+    case InputState.Busy:
+      if (event && event.key !== 'Tab') event.preventDefault();
+      pending.push(handle);
+      return;
+    default:
+      // While a box shows, the box's: never the program's, then or later. With no program,
+      // nobody's.
   }
-  if (event && event.key !== 'Tab') event.preventDefault();
-  pending.push(handle);
 }
 
+// Run from a microtask after the program has finished with an input, never from inside the
+// program or from inside itself: a handle that hands the program input makes the state busy
+// and stops the loop; the program's inputHandled queues the next round.
 function drain() {
-  if (draining) return;
-  draining = true;
-  try {
-    while (pending.length > 0 && takesInput()) pending.shift()();
-  } finally {
-    draining = false;
-  }
+  while (pending.length > 0 && inputStateIs(InputState.Ready, InputState.MenuOpen)) pending.shift()();
 }
 
 // Hands the program one input. It says when it has finished with it (inputHandled), at
 // once or, after waiting for a box, once it has gone on.
 function toProgram(action) {
-  busy = true;
+  enterInputState(InputState.Busy);
   call(action);
 }
 
 function inputHandled() {
-  busy = false;
+  if (!inputStateIs(InputState.Starting, InputState.Busy)) return;
+  enterInputState(InputState.Ready);
   // Not from inside the program, which is still returning: as soon as it has.
   queueMicrotask(drain);
 }
+
+// The page's listeners for keys and presses anywhere; the frame's own parts (the canvas,
+// the menus, the close button) and the boxes' buttons add theirs as they are adopted, each
+// through `input` or the box's state.
+
+// A key: Enter and Escape close a box that shows; any other key is input like the rest (and
+// so nobody's while a box shows).
+document.addEventListener('keydown', (event) => {
+  if (inputState.box && boxKey(event, inputState.box)) return;
+  const key = keyOf(event);
+  input(event, () => keyDown(key));
+});
+
+document.addEventListener('keyup', (event) => {
+  if (event.key === 'Alt') input(event, altUp);
+});
+
+// A press anywhere ends Alt's being alone; one outside an open menu closes it and goes no
+// further, as on the desktop.
+document.addEventListener('mousedown', (event) => {
+  if (inputState.altAlone) inputState.altAlone = false;
+  if (!inputStateIs(InputState.MenuOpen) || insideMenus(event.target)) return;
+  event.stopPropagation();
+  input(event, () => {
+    closeMenus(false);
+    return true;
+  });
+}, true);

@@ -1,64 +1,48 @@
 // The page's part: the menu bar and its menus, and the keys, as in a desktop window.
 
-// "游戏(&F)": the text with '&' taken out and the letter after it underlined.
-function accessText(element, text) {
-  const at = text.indexOf('&');
-  if (at < 0 || at + 1 >= text.length) {
-    element.textContent = text;
-    return '';
-  }
-  const letter = make('u');
-  letter.textContent = text[at + 1];
-  element.append(text.slice(0, at), letter, text.slice(at + 2));
-  return text[at + 1].toLowerCase();
-}
-
-function addMenuEntry(title, itemTitle, command) {
-  if (!frame) return;
-  const index = frame.menus.length;
-  const entry = make('div', {
-    role: 'menuitem', className: 'menu-title', tabIndex: index === 0 ? 0 : -1, id: `menu-title-${index}`,
-    'aria-haspopup': 'menu', 'aria-expanded': 'false',
-  });
-  const letter = accessText(entry, title);
-  // Named by its text as shown: a browser reads the underlined letter as a word of its own.
-  entry.setAttribute('aria-label', entry.textContent);
-  if (letter) entry.setAttribute('aria-keyshortcuts', `Alt+${letter.toUpperCase()}`);
-  const popup = make('div', {
-    role: 'menu', className: 'menu', tabIndex: -1, id: `menu-${index}`,
-    'aria-labelledby': entry.id,
-  });
-  popup.hidden = true;
-  entry.setAttribute('aria-controls', popup.id);
-  const item = make('div', { role: 'menuitem', className: 'menu-item', tabIndex: -1 });
-  const itemLetter = accessText(item, itemTitle);
-  item.setAttribute('aria-label', item.textContent);
-  if (itemLetter) item.setAttribute('aria-keyshortcuts', itemLetter.toUpperCase());
-  popup.append(item);
-  frame.menuBar.append(entry);
-  frame.element.append(popup);
-
-  entry.addEventListener('mousedown', (event) => {
-    event.preventDefault();
-    if (event.button !== 0) return;
-    input(event, () => {
-      if (openMenu === index) closeMenus(false);
-      else openMenuAt(index, false);
+// The menus of the adopted frame, each as the frame carries it: its title in the menu bar,
+// its menu (hidden until opened), the menu's one item with the command it gives the
+// program, and the letters that reach them (read back from the keys the markup names).
+function adoptMenus(element, menuBar) {
+  return [...menuBar.children].map((entry, index) => {
+    const popup = element.querySelector(`#${entry.getAttribute('aria-controls')}`);
+    const item = popup.querySelector('[role=menuitem]');
+    entry.addEventListener('mousedown', (event) => {
+      event.preventDefault();
+      if (event.button !== 0) return;
+      input(event, () => {
+        if (inputState.menu === index) closeMenus(false);
+        else openMenuAt(index, false);
+      });
     });
+    entry.addEventListener('mouseenter', () => {
+      if (inputStateIs(InputState.MenuOpen) && inputState.menu !== index) input(null, () => openMenuAt(index, false));
+    });
+    item.addEventListener('mousedown', (event) => event.preventDefault());
+    item.addEventListener('click', () => input(null, () => choose(index)));
+    item.addEventListener('mouseenter', () => {
+      if (inputStateIs(InputState.MenuOpen)) item.focus();
+    });
+    return {
+      entry, popup, item,
+      letter: accessLetter(entry), itemLetter: accessLetter(item), command: Number(item.dataset.command),
+    };
   });
-  entry.addEventListener('mouseenter', () => {
-    if (openMenu >= 0 && openMenu !== index) openMenuAt(index, false);
-  });
-  item.addEventListener('mousedown', (event) => event.preventDefault());
-  item.addEventListener('click', () => input(null, () => choose(index)));
-  item.addEventListener('mouseenter', () => item.focus());
-  frame.menus.push({ entry, popup, item, letter, itemLetter, command });
 }
 
-let openMenu = -1;
+// "Alt+F" or "S": the letter, in lower case, as keys are compared.
+function accessLetter(element) {
+  const keys = element.getAttribute('aria-keyshortcuts') || '';
+  return keys.slice(keys.lastIndexOf('+') + 1).toLowerCase();
+}
 
 function menuBarActive() {
   return !!frame && frame.menus.some((menu) => menu.entry === document.activeElement);
+}
+
+function insideMenus(target) {
+  if (!frame || !inputStateIs(InputState.MenuOpen)) return false;
+  return frame.menus[inputState.menu].popup.contains(target) || frame.menuBar.contains(target);
 }
 
 // Opened from the keyboard, the menu's item is highlighted at once; from the mouse, only
@@ -66,7 +50,7 @@ function menuBarActive() {
 function openMenuAt(index, fromKeyboard) {
   closeMenus(false);
   const menu = frame.menus[index];
-  openMenu = index;
+  enterInputState(InputState.MenuOpen, { menu: index });
   menu.entry.setAttribute('aria-expanded', 'true');
   menu.entry.classList.add('open');
   const place = menu.entry.getBoundingClientRect();
@@ -77,11 +61,12 @@ function openMenuAt(index, fromKeyboard) {
   (fromKeyboard ? menu.item : menu.popup).focus();
 }
 
-// Closes the open menu; the menu bar keeps the keyboard when asked to.
+// Closes the open menu, if one is; the menu bar keeps the keyboard when asked to, else the
+// keyboard leaves the menu titles for the menu bar itself.
 function closeMenus(keepMenuBar) {
   if (!frame) return;
-  const was = openMenu;
-  openMenu = -1;
+  const was = inputStateIs(InputState.MenuOpen) ? inputState.menu : -1;
+  if (was >= 0) enterInputState(InputState.Ready);
   for (const menu of frame.menus) {
     menu.popup.hidden = true;
     menu.entry.setAttribute('aria-expanded', 'false');
@@ -99,19 +84,7 @@ function choose(index) {
   toProgram(() => program._quenmar_menu(command));
 }
 
-// A press outside an open menu closes it and goes no further, as on the desktop.
-document.addEventListener('mousedown', (event) => {
-  if (!frame || openMenu < 0) return;
-  const menu = frame.menus[openMenu];
-  if (menu.popup.contains(event.target) || frame.menuBar.contains(event.target)) return;
-  event.preventDefault();
-  event.stopPropagation();
-  closeMenus(false);
-}, true);
-
 // Keys.
-
-let altAlone = false;
 
 // What of a key event the page goes on: a key that has to wait is handled as it was.
 function keyOf(event) {
@@ -123,25 +96,10 @@ function keyOf(event) {
   };
 }
 
-document.addEventListener('keydown', (event) => {
-  const box = shownBox();
-  if (box) {
-    boxKey(event, box);
-    return;
-  }
-  const key = keyOf(event);
-  input(event, () => keyDown(key));
-});
-
-document.addEventListener('keyup', (event) => {
-  if (event.key !== 'Alt') return;
-  input(event, altUp);
-});
-document.addEventListener('mousedown', () => { altAlone = false; }, true);
-
-// Returns true when the key was used.
+// A key for the program's window, handled in its turn (input.js). Returns true when the key
+// was used.
 function keyDown(key) {
-  altAlone = key.key === 'Alt' && !key.ctrlKey && !key.shiftKey;
+  inputState.altAlone = key.key === 'Alt' && !key.ctrlKey && !key.shiftKey;
   // Alt with a menu's letter opens that menu, wherever the keyboard is.
   if (key.altKey && !key.ctrlKey && !key.shiftKey && key.letter) {
     const index = frame.menus.findIndex((menu) => menu.letter === key.letter);
@@ -149,8 +107,9 @@ function keyDown(key) {
     openMenuAt(index, true);
     return true;
   }
-  if (openMenu >= 0) return menuKey(key);
+  if (inputStateIs(InputState.MenuOpen)) return menuKey(key);
   if (menuBarActive()) return menuBarKey(key);
+  // Anywhere else in the window: Escape closes the program.
   const held = key.ctrlKey || key.shiftKey || key.altKey;
   if (key.key !== 'Escape' || held) return false;
   closeProgram();
@@ -159,16 +118,17 @@ function keyDown(key) {
 
 // Alt pressed and let go on its own puts the keyboard in the menu bar, and takes it out.
 function altUp() {
-  if (!altAlone) return false;
-  altAlone = false;
-  if (openMenu >= 0 || menuBarActive()) closeMenus(false);
+  if (!inputState.altAlone) return false;
+  inputState.altAlone = false;
+  if (inputStateIs(InputState.MenuOpen) || menuBarActive()) closeMenus(false);
   else if (frame.menus.length > 0) frame.menus[0].entry.focus();
   return true;
 }
 
 function menuKey(key) {
   const count = frame.menus.length;
-  const menu = frame.menus[openMenu];
+  const open = inputState.menu;
+  const menu = frame.menus[open];
   switch (key.key) {
     case 'ArrowDown':
     case 'ArrowUp':
@@ -177,14 +137,14 @@ function menuKey(key) {
       menu.item.focus();
       break;
     case 'ArrowLeft':
-      openMenuAt((openMenu + count - 1) % count, true);
+      openMenuAt((open + count - 1) % count, true);
       break;
     case 'ArrowRight':
-      openMenuAt((openMenu + 1) % count, true);
+      openMenuAt((open + 1) % count, true);
       break;
     case 'Enter':
     case ' ':
-      if (document.activeElement === menu.item) choose(openMenu);
+      if (document.activeElement === menu.item) choose(open);
       break;
     case 'Escape':
       closeMenus(true);
@@ -193,7 +153,7 @@ function menuKey(key) {
       break; // the keyboard stays in the open menu
     default:
       if (!key.letter || key.letter !== menu.itemLetter || key.ctrlKey || key.altKey) return false;
-      choose(openMenu);
+      choose(open);
   }
   return true;
 }

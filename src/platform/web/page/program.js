@@ -1,36 +1,37 @@
 // The page around the program: the frame (title bar, menu bar, board canvas), the boxes,
 // closing, and the icon that starts the program again. The program itself is the game's core
 // and drawing built by Emscripten (createQuenmar); these parts are joined after it into
-// quenmar.js, inside one function, in the order program, input, frame, canvas, menus, boxes,
-// open.
+// quenmar.js, inside one function, in the order src/platform/web/CMakeLists.txt lists them
+// (QUENMAR_WEB_SCRIPT_PARTS). docs/page.md follows each kind of input through them.
 //
 // This part: the table of what the program calls, the program's life from start to end,
 // and its faults.
 //
-// window.quenmar is what the page keeps of the program for anyone to read: `running`,
-// `exitStatus` (0 after closing, -1 after a fatal fault, null while it runs),
-// `exitRoutinesRun` (how many exit routines the program says it ran, read once it has
-// ended), `program` (the running module) and `start()` (what the icon does).
+// window.quenmar is what the page keeps of the program for anyone to read: `running` (from
+// start until the program has ended: any input state but ended), `exitStatus` (0 after
+// closing, -1 after a fatal fault, null while it runs), `exitRoutinesRun` (how many exit
+// routines the program says it ran, read once it has ended), `program` (the running module)
+// and `start()` (what the icon does).
 
 // What the program calls (src/platform/web/*.cpp, each through the function of the same
 // name there), and where each is:
-//   frame.js   createFrame, showFrame, frameSize, setFrameOuterSize, screenSize
-//   menus.js   addMenuEntry
-//   canvas.js  copyToCanvas, fillCanvas, schedulePaint
+//   frame.js   adoptFrame, showFrame, frameOuterSize, frameClientSize, setFrameOuterSize,
+//              screenSize
+//   canvas.js  copyToCanvas, fillCanvas
 //   boxes.js   showInformationDialog, showAboutDialog (the program waits for these two),
 //              showFatalErrorDialog
-//   input.js   inputHandled (the program has finished with the last input)
-// What the page calls in the program: _quenmar_press and _quenmar_paint (canvas.js),
-// _quenmar_menu (menus.js), _quenmar_close and _quenmar_exit_routines_run (here).
+//   input.js   inputHandled (the program has finished with the last input, and painted)
+// What the page calls in the program: _quenmar_press (canvas.js), _quenmar_menu (menus.js),
+// _quenmar_close and _quenmar_exit_routines_run (here).
 const page = {
-  createFrame, addMenuEntry, showFrame, frameSize, setFrameOuterSize, screenSize,
-  copyToCanvas, fillCanvas, schedulePaint,
+  adoptFrame, showFrame, frameOuterSize, frameClientSize, setFrameOuterSize, screenSize,
+  copyToCanvas, fillCanvas,
   showInformationDialog, showAboutDialog, showFatalErrorDialog,
   inputHandled,
 };
 
 const quenmar = {
-  running: false,
+  get running() { return inputState.name !== InputState.Ended; },
   exitStatus: null,
   exitRoutinesRun: null,
   program: null,
@@ -47,18 +48,15 @@ const boxes = {
 };
 
 let program = null;  // the running module, between start and the end of the program
-let frame = null;    // the window's elements while it is up
-let ending = false;  // a fatal fault is being shown: the program is finished
+let frame = null;    // the window's elements, once the program has taken them over
 
 function start() {
   if (quenmar.running) return;
-  quenmar.running = true;
+  enterInputState(InputState.Starting);
   quenmar.exitStatus = null;
   quenmar.exitRoutinesRun = null;
-  ending = false;
-  pending.length = 0;
-  busy = true; // until the program has started
   launcher.hidden = true;
+  putUpFrameShell();
   // A fresh instance each time: a new program, with its own state and memory. The object
   // handed over becomes the module; main() puts up the window through `page`.
   const module = { page, onAbort: (what) => fault(what) };
@@ -71,19 +69,14 @@ function start() {
 // The program has ended: closed (status 0) or stopped by a fatal fault (-1). How many exit
 // routines ran is the program's own count.
 function end(status) {
-  quenmar.running = false;
+  enterInputState(InputState.Ended);
   quenmar.exitStatus = status;
   quenmar.exitRoutinesRun = exitRoutinesRun();
   quenmar.program = program = null;
-  pending.length = 0;
-  closeMenus(false);
-  whenClosed.clear();
   for (const dialog of Object.values(boxes)) {
     if (dialog.open) dialog.close();
   }
-  if (frame) frame.element.remove();
-  frame = null;
-  removeFrameShell(); // the program ended before it showed its window
+  takeDownFrame();
   document.title = 'Quenmar';
   launcher.hidden = false;
   launcher.focus();
@@ -100,7 +93,8 @@ function exitRoutinesRun() {
 
 function closeProgram() {
   toProgram(() => program._quenmar_close());
-  if (quenmar.running && !ending) end(0);
+  // An exit routine that met a fatal fault leaves the program to its box.
+  if (inputState.name !== InputState.Fatal) end(0);
 }
 
 // Everything the page calls in the program goes through here: a trap, an abort or an
@@ -131,8 +125,8 @@ window.addEventListener('unhandledrejection', (event) => {
   if (event.reason !== 'unwind') fault(event.reason);
 });
 
+// Shown once: showFatalErrorDialog does nothing once a fault is shown or the program has ended.
 function fault(what) {
-  if (ending || !quenmar.running) return;
   showFatalErrorDialog(faultMessage(what));
 }
 
