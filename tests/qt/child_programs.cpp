@@ -137,7 +137,9 @@ int runChildProgram(const QString& name) {
     const auto action = actions.find(qtStanding ? name.chopped(12) : name);
     if (action == actions.end()) return 2;
     initialiseToolkit();
+#if QUENMAR_HOOK_QT_LEFT_STANDING
     if (qtStanding) leaveQtStandingAtExit();
+#endif
     createGameState();
     registerExitRoutine(releaseGameState);
     registerExitRoutine(releaseGameState);

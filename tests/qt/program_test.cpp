@@ -2,6 +2,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/qt/qt_toolkit.h"
+
 class ProgramTest : public QObject {
     Q_OBJECT
 
@@ -12,11 +14,13 @@ private slots:
         QTest::addColumn<QStringList>("output");
         const QString exited = QStringLiteral("exit routine 1: loop ended yes, board released yes");
         QTest::newRow("Escape") << QStringLiteral("escape") << 0 << QStringList{exited};
+#if QUENMAR_HOOK_QT_LEFT_STANDING
         QTest::newRow("Escape, Qt left standing at the end as on Wayland")
             << QStringLiteral("escape:qt-standing") << 0 << QStringList{exited};
         QTest::newRow("closed while the outcome box is open, Qt left standing")
             << QStringLiteral("close-during-outcome:qt-standing") << 0
             << QStringList{QStringLiteral("box open: InformationBox"), QStringLiteral("press handled, phase 2"), exited};
+#endif
         QTest::newRow("Escape with Shift, Ctrl or Alt keeps it open")
             << QStringLiteral("escape-with-modifiers") << 0
             << QStringList{QStringLiteral("Shift+Escape: open"), QStringLiteral("Ctrl+Escape: open"),

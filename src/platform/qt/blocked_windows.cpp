@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,7 +38,7 @@ public:
                 return true;
             break;
         case QWindowSystemInterfacePrivate::Mouse:
-            if (closeButtonClicked(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
+            if (handToTitleBar(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
             break;
         case QWindowSystemInterfacePrivate::Key: {
             auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
@@ -64,25 +63,15 @@ private:
         return true;
     }
 
-    // A left press and release on the close button of a blocked window's TitleBar: the
-    // press is held back from Qt (which would drop it anyway), the release closes.
-    bool closeButtonClicked(const QWindowSystemInterfacePrivate::MouseEvent& mouse) {
-        if (mouse.button != Qt::LeftButton) return false;
+    // The close button's press and release on a blocked window's TitleBar, handed to the bar,
+    // whose rule decides whether they close the window. Whatever the bar does not take goes
+    // on to Qt, which drops it as it drops every other press on a blocked window.
+    static bool handToTitleBar(const QWindowSystemInterfacePrivate::MouseEvent& mouse) {
         QWidget* widget = widgetOf(mouse.window);
-        const TitleBar* bar = widget != nullptr ? widget->findChild<TitleBar*>() : nullptr;
-        if (!blockedByABox(widget) || bar == nullptr) return false;
-        const bool onButton = bar->closeButtonRect().contains(bar->mapFrom(widget, mouse.localPos.toPoint()));
-        if (mouse.buttonType == QEvent::MouseButtonPress) {
-            pressedOn_ = onButton ? widget : nullptr;
-            return onButton;
-        }
-        if (mouse.buttonType != QEvent::MouseButtonRelease || pressedOn_ != widget) return false;
-        pressedOn_ = nullptr;
-        if (onButton) grantClose(mouse.window);
-        return true;
+        TitleBar* bar = widget != nullptr ? widget->findChild<TitleBar*>() : nullptr;
+        if (bar == nullptr || !blockedByABox(widget)) return false;
+        return bar->takeCloseButtonEvent(mouse.buttonType, mouse.button, bar->mapFrom(widget, mouse.localPos));
     }
-
-    QPointer<QWidget> pressedOn_;
 };
 
 }  // namespace
