@@ -57,6 +57,33 @@ private slots:
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), output);
     }
 
+    // A hook whose start-up probe fails is named on the standard error, and the program goes
+    // on without it; where every probe passes nothing is said.
+    void hookProbes_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("every hook took hold") << QStringLiteral("escape") << QString();
+        QTest::newRow("another window system event handler first")
+            << QStringLiteral("escape:handler-taken")
+            << QStringLiteral("quenmar: blocked_windows did not take hold: Qt's window system events go to "
+                              "another handler");
+    }
+
+    void hookProbes() {
+        QFETCH(QString, child);
+        QFETCH(QString, said);
+        QProcess process;
+        runChild(process, child);
+        if (QTest::currentTestFailed()) return;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        if (said.isEmpty()) {
+            QVERIFY2(!err.contains(QStringLiteral("did not take hold")), qPrintable(err));
+        } else {
+            QVERIFY2(err.contains(said), qPrintable(err));
+        }
+    }
+
     // The error box, then 255 at once: no exit routine, nothing after the fault. The box and
     // the standard error show the message's characters: it is GBK, as every text the program
     // holds, and the standard error is UTF-8.

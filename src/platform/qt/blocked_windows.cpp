@@ -53,8 +53,13 @@ public:
 
 private:
     // Hands `window` the close event Qt would drop, as Qt hands it to a window no box blocks:
-    // its widget closes as it would without the box. (Not through QWidget::close(): in newer
-    // Qt that sends a close event of its own through this very handler, at once.)
+    // its widget closes as it would without the box. Qt drops a blocked window's close
+    // request only when it comes from the window system; one that QWindow::close() (and so
+    // QWidget::close()) starts reaches a blocked window on both releases, by different
+    // roads: Qt 6.4.2 delivers it at once past this handler, Qt 6.8.2 at once through it
+    // (where it is granted like any other). So the event is sent to the window here rather
+    // than by calling close(), which on 6.8 would come back into this handler inside the
+    // close it is granting.
     static bool grantClose(QWindow* window, bool* accepted = nullptr) {
         if (!blockedByABox(widgetOf(window))) return false;
         QCloseEvent close;

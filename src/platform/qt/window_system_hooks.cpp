@@ -38,8 +38,10 @@
 //   WM_DELETE_WINDOW) and the compositor's on Wayland (xdg_toplevel.close: sway's kill
 //   binding, a taskbar): Qt's platform plugin queues a close event, which Qt delivers.
 //   With a box open Qt drops it: blocked_windows grants it.
-// - The close button of TitleBar (Wayland): TitleBar::mouseReleaseEvent. With a box open Qt
-//   drops the press: blocked_windows hands it to the bar, and grants the close that follows.
+// - The close button of TitleBar (Wayland): TitleBar::mouseReleaseEvent, QWidget::close().
+//   With a box open Qt drops the press: blocked_windows hands it and its release to the bar.
+//   The close() that follows reaches the window, blocked or not (blocked_windows.cpp says
+//   how on each release).
 // With a box open, Return, Escape, its OK button and its title bar's close button close the
 // box and nothing else (Qt's QMessageBox).
 //
