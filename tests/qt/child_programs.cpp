@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -132,12 +133,19 @@ const std::map<QString, std::function<void()>> actions{
 }  // namespace
 
 int runChildProgram(const QString& name) {
-    // The same ending as on Wayland, where Qt is left standing.
-    const bool qtStanding = name.endsWith(QLatin1String(":qt-standing"));
-    const auto action = actions.find(qtStanding ? name.chopped(12) : name);
+    // After the action's name, how the program starts: ":qt-standing", ending as on Wayland,
+    // where Qt is left standing; ":handler-taken", with another window system event handler
+    // installed before the program's hooks.
+    QStringList parts = name.split(QLatin1Char(':'));
+    const auto action = actions.find(parts.takeFirst());
     if (action == actions.end()) return 2;
     initialiseToolkit();
-    if (qtStanding) leaveQtStandingAtExit();
+#if QUENMAR_HOOK_QT_LEFT_STANDING
+    if (parts.contains(QStringLiteral("qt-standing"))) leaveQtStandingAtExit();
+#endif
+    static QWindowSystemEventHandler otherHandler;
+    if (parts.contains(QStringLiteral("handler-taken")))
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&otherHandler);
     createGameState();
     registerExitRoutine(releaseGameState);
     registerExitRoutine(releaseGameState);

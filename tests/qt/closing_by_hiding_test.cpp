@@ -1,5 +1,6 @@
 // Menus and boxes closed by hiding, their platform window kept (the Wayland hook for Qt
-// before 6.6, installed here on the offscreen platform): closing still does all it did.
+// before 6.6, installed here on the offscreen platform): closing still does all it did, and
+// a closed box outlives its close.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -16,7 +17,7 @@ class ClosingByHidingTest : public QObject {
     Q_OBJECT
 
 private slots:
-#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+#if QUENMAR_HOOK_CLOSE_BY_HIDING
     void initTestCase() { keepPopupAndDialogWindowsOnClose(); }
 
     void menuClosesAndOpensAgain_data() {
@@ -74,7 +75,7 @@ private slots:
         QVERIFY(platformWindowOwner != nullptr);
         QVERIFY(!box->isVisible());
         QCOMPARE(box->windowHandle()->handle(), platformWindow);
-        retireBox(box);
+        delete box;
     }
 #endif
 };

@@ -2,6 +2,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/qt/qt_toolkit.h"
+
 class ProgramTest : public QObject {
     Q_OBJECT
 
@@ -12,11 +14,13 @@ private slots:
         QTest::addColumn<QStringList>("output");
         const QString exited = QStringLiteral("exit routine 1: loop ended yes, board released yes");
         QTest::newRow("Escape") << QStringLiteral("escape") << 0 << QStringList{exited};
+#if QUENMAR_HOOK_QT_LEFT_STANDING
         QTest::newRow("Escape, Qt left standing at the end as on Wayland")
             << QStringLiteral("escape:qt-standing") << 0 << QStringList{exited};
         QTest::newRow("closed while the outcome box is open, Qt left standing")
             << QStringLiteral("close-during-outcome:qt-standing") << 0
             << QStringList{QStringLiteral("box open: InformationBox"), QStringLiteral("press handled, phase 2"), exited};
+#endif
         QTest::newRow("Escape with Shift, Ctrl or Alt keeps it open")
             << QStringLiteral("escape-with-modifiers") << 0
             << QStringList{QStringLiteral("Shift+Escape: open"), QStringLiteral("Ctrl+Escape: open"),
@@ -51,6 +55,33 @@ private slots:
         QVERIFY2(process.exitCode() == exitStatus, qPrintable(err));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), output);
+    }
+
+    // A hook whose start-up probe fails is named on the standard error, and the program goes
+    // on without it; where every probe passes nothing is said.
+    void hookProbes_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("every hook took hold") << QStringLiteral("escape") << QString();
+        QTest::newRow("another window system event handler first")
+            << QStringLiteral("escape:handler-taken")
+            << QStringLiteral("quenmar: blocked_windows did not take hold: Qt's window system events go to "
+                              "another handler");
+    }
+
+    void hookProbes() {
+        QFETCH(QString, child);
+        QFETCH(QString, said);
+        QProcess process;
+        runChild(process, child);
+        if (QTest::currentTestFailed()) return;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        if (said.isEmpty()) {
+            QVERIFY2(!err.contains(QStringLiteral("did not take hold")), qPrintable(err));
+        } else {
+            QVERIFY2(err.contains(said), qPrintable(err));
+        }
     }
 
     // The error box, then 255 at once: no exit routine, nothing after the fault. The box and

@@ -45,15 +45,19 @@ std::unique_ptr<QMessageBox> openBox() {
     return box;
 }
 
-// A click as a window system hands it over: queued, then taken from the queue (Qt Test's
-// own clicks are delivered at once, past where the window system's events are taken).
+// A left press or release as a window system hands it over: queued, then taken from the
+// queue (Qt Test's own clicks are delivered at once, past where the window system's events
+// are taken).
+void sendQueued(QWindow* window, QEvent::Type type, QPointF point) {
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, point, window->mapToGlobal(point), type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+        Qt::LeftButton, type);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
 void clickQueued(QWindow* window, QPointF point) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            window, point, window->mapToGlobal(point),
-            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type);
-        QWindowSystemInterface::flushWindowSystemEvents();
-    }
+    sendQueued(window, QEvent::MouseButtonPress, point);
+    sendQueued(window, QEvent::MouseButtonRelease, point);
 }
 
 }  // namespace
@@ -167,6 +171,34 @@ private slots:
         QVERIFY(!window.isVisible());
         // The box itself is not blocked: its close request is Qt's own business.
         QVERIFY(box->isVisible());
+    }
+
+    // Under a box the close button keeps the rule of buttons: it closes when the press and
+    // the release are both on it, and a press elsewhere on the bar takes no release with it.
+    void closeButtonRuleUnderABox_data() {
+        QTest::addColumn<bool>("pressOnTheButton");
+        QTest::addColumn<bool>("releaseOnTheButton");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("press and release on it") << true << true << 1;
+        QTest::newRow("released off it") << true << false << 0;
+        QTest::newRow("pressed on the bar, released on it") << false << true << 0;
+    }
+
+    void closeButtonRuleUnderABox() {
+        QFETCH(bool, pressOnTheButton);
+        QFETCH(bool, releaseOnTheButton);
+        QFETCH(int, closes);
+        FramedWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const std::unique_ptr<QMessageBox> box = openBox();
+        const QPointF onTheButton = window.bar->closeButtonRect().center();
+        const QPointF onTheBar(window.bar->width() / 2, window.bar->height() / 2);
+        sendQueued(window.windowHandle(), QEvent::MouseButtonPress, pressOnTheButton ? onTheButton : onTheBar);
+        sendQueued(window.windowHandle(), QEvent::MouseButtonRelease, releaseOnTheButton ? onTheButton : onTheBar);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.closes, closes);
+        QCOMPARE(window.isVisible(), closes == 0);
     }
 };
 

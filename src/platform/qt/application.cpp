@@ -29,6 +29,9 @@ void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
     if (qtHandler != nullptr) qtHandler(type, context, message);
 }
 
+}  // namespace
+
+#if QUENMAR_HOOK_QT_LEFT_STANDING
 // Qt's Wayland plugin can hang as it shuts down (seen with Qt 6.4.2, more often on a loaded
 // machine): one of its event threads stops with a read of the connection still prepared,
 // and the other, woken by the compositor's answer to the last requests, then waits for
@@ -36,20 +39,17 @@ void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 // On Wayland Qt is therefore left standing: once the loop is over and the program entry
 // has returned, the exit routines run and the process ends with the loop's status, with
 // nothing of Qt torn down. The compositor cleans up after a client that has gone.
-void endWithQtStanding() {
-    runExitRoutines();
-    std::fflush(nullptr);
-    _exit(loopStatus);
-}
-
-}  // namespace
-
 void leaveQtStandingAtExit() {
     if (qtLeftStanding) return;
     qtLeftStanding = true;
-    // Registered after the exit routines' own handler, so it runs first.
-    std::atexit(endWithQtStanding);
+    // Registered after the exit routines' own handler (initialiseToolkit), so it runs first.
+    std::atexit([] {
+        runExitRoutines();
+        std::fflush(nullptr);
+        _exit(loopStatus);
+    });
 }
+#endif
 
 void initialiseToolkit() {
     if (application != nullptr) return;
@@ -66,7 +66,6 @@ void initialiseToolkit() {
     QApplication::setWindowIcon(programIcon());
     // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
     runExitRoutinesAtExit();
-    if (isWayland()) leaveQtStandingAtExit();
 }
 
 int runMessageLoop() {

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,7 +38,7 @@ public:
                 return true;
             break;
         case QWindowSystemInterfacePrivate::Mouse:
-            if (closeButtonClicked(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
+            if (handToTitleBar(*static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event))) return true;
             break;
         case QWindowSystemInterfacePrivate::Key: {
             auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
@@ -54,8 +53,13 @@ public:
 
 private:
     // Hands `window` the close event Qt would drop, as Qt hands it to a window no box blocks:
-    // its widget closes as it would without the box. (Not through QWidget::close(): in newer
-    // Qt that sends a close event of its own through this very handler, at once.)
+    // its widget closes as it would without the box. Qt drops a blocked window's close
+    // request only when it comes from the window system; one that QWindow::close() (and so
+    // QWidget::close()) starts reaches a blocked window on both releases, by different
+    // roads: Qt 6.4.2 delivers it at once past this handler, Qt 6.8.2 at once through it
+    // (where it is granted like any other). So the event is sent to the window here rather
+    // than by calling close(), which on 6.8 would come back into this handler inside the
+    // close it is granting.
     static bool grantClose(QWindow* window, bool* accepted = nullptr) {
         if (!blockedByABox(widgetOf(window))) return false;
         QCloseEvent close;
@@ -64,25 +68,15 @@ private:
         return true;
     }
 
-    // A left press and release on the close button of a blocked window's TitleBar: the
-    // press is held back from Qt (which would drop it anyway), the release closes.
-    bool closeButtonClicked(const QWindowSystemInterfacePrivate::MouseEvent& mouse) {
-        if (mouse.button != Qt::LeftButton) return false;
+    // The close button's press and release on a blocked window's TitleBar, handed to the bar,
+    // whose rule decides whether they close the window. Whatever the bar does not take goes
+    // on to Qt, which drops it as it drops every other press on a blocked window.
+    static bool handToTitleBar(const QWindowSystemInterfacePrivate::MouseEvent& mouse) {
         QWidget* widget = widgetOf(mouse.window);
-        const TitleBar* bar = widget != nullptr ? widget->findChild<TitleBar*>() : nullptr;
-        if (!blockedByABox(widget) || bar == nullptr) return false;
-        const bool onButton = bar->closeButtonRect().contains(bar->mapFrom(widget, mouse.localPos.toPoint()));
-        if (mouse.buttonType == QEvent::MouseButtonPress) {
-            pressedOn_ = onButton ? widget : nullptr;
-            return onButton;
-        }
-        if (mouse.buttonType != QEvent::MouseButtonRelease || pressedOn_ != widget) return false;
-        pressedOn_ = nullptr;
-        if (onButton) grantClose(mouse.window);
-        return true;
+        TitleBar* bar = widget != nullptr ? widget->findChild<TitleBar*>() : nullptr;
+        if (bar == nullptr || !blockedByABox(widget)) return false;
+        return bar->takeCloseButtonEvent(mouse.buttonType, mouse.button, bar->mapFrom(widget, mouse.localPos));
     }
-
-    QPointer<QWidget> pressedOn_;
 };
 
 }  // namespace

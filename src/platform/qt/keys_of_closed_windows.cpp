@@ -78,8 +78,13 @@ private:
 
 }  // namespace
 
-void forwardKeysOfClosedWindows(QWidget* mainWindow) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+bool forwardKeysOfClosedWindows(QWidget* mainWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    // Qt's X11 plugin runs on xcb, whose events the filter reads, when it offers its
+    // connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return false;
     static KeysOfClosedWindows filter(mainWindow);
     QCoreApplication::instance()->installNativeEventFilter(&filter);
+    return true;
 }

@@ -4,5 +4,6 @@
 class QWidget;
 
 // On X11, hands keys addressed to a window Qt no longer knows to `mainWindow`, instead of
-// letting Qt drop them. Does nothing on other platforms.
-void forwardKeysOfClosedWindows(QWidget* mainWindow);
+// letting Qt drop them. Does nothing on other platforms. False when Qt's X11 plugin offers
+// no xcb connection, whose events the hook reads: nothing is installed then.
+bool forwardKeysOfClosedWindows(QWidget* mainWindow);

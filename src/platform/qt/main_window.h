@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "platform/qt/title_bar.h"
+#include "platform/qt/window_system.h"
 #include "platform/toolkit.h"
 
 class BoardCanvas;

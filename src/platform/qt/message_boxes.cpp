@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <new>
@@ -17,12 +18,17 @@
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/title_bar.h"
 #include "platform/qt/wayland_closed_windows.h"
+#include "platform/qt/window_system.h"
 #include "platform/toolkit.h"
 
 namespace {
 
 // Room in a title bar beside the title: the window's icon and its buttons.
 constexpr int TitleBarRoom = 160;
+
+// Longer than any stall of Qt's frame callback thread between taking a frame callback off
+// the Wayland connection and taking the window's lock, on a loaded machine.
+constexpr int FrameThreadGrace = 1000;
 
 // No owner widget, application-modal: while it is open neither the main window nor its menu
 // takes input. exec() returns when the box closes, or at once when the main window is
@@ -50,6 +56,16 @@ void runBox(QMessageBox& box) {
         box.windowHandle()->setTransientParent(owner->windowHandle());
     }
     box.exec();
+}
+
+// Deletes `box`, closed: at once, or a second later while closed boxes keep their platform
+// window (wayland_closed_windows.h), when Qt's frame callback thread has long let go of it.
+void retireBox(QWidget* box) {
+    if (popupAndDialogWindowsKeptOnClose()) {
+        QTimer::singleShot(FrameThreadGrace, box, &QObject::deleteLater);
+        return;
+    }
+    delete box;
 }
 
 }  // namespace

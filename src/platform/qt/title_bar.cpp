@@ -11,16 +11,12 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/qt/window_system_hooks.h"
-
 namespace {
 
 constexpr int Padding = 6;      // around the icon and the title, in pixels
 constexpr int GlyphMargin = 9;  // between a button's edge and the line drawn on it
 
 }  // namespace
-
-bool drawsOwnTitleBar() { return isWayland(); }
 
 TitleBar::TitleBar(QWidget* window, Buttons buttons) : QWidget(window), buttons_(buttons) {
     setObjectName(QStringLiteral("TitleBar"));
@@ -98,19 +94,33 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void TitleBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressed_ = buttonAt(event->position());
-    if (pressed_ != Button::None) {
-        update();
-        return;
-    }
+    if (event->button() != Qt::LeftButton || pressButton(event->position())) return;
     // The compositor moves the window while the button is held; the release goes to it.
     if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || pressed_ == Button::None) return;
-    const Button released = buttonAt(event->position());
+    if (event->button() == Qt::LeftButton) releaseButton(event->position());
+}
+
+bool TitleBar::takeCloseButtonEvent(QEvent::Type type, Qt::MouseButton button, QPointF position) {
+    if (button != Qt::LeftButton) return false;
+    if (type == QEvent::MouseButtonPress && buttonAt(position) == Button::Close) return pressButton(position);
+    if (type != QEvent::MouseButtonRelease || pressed_ != Button::Close) return false;
+    releaseButton(position);
+    return true;
+}
+
+bool TitleBar::pressButton(QPointF position) {
+    pressed_ = buttonAt(position);
+    if (pressed_ == Button::None) return false;
+    update();
+    return true;
+}
+
+void TitleBar::releaseButton(QPointF position) {
+    if (pressed_ == Button::None) return;
+    const Button released = buttonAt(position);
     const Button pressed = pressed_;
     pressed_ = Button::None;
     update();

@@ -1,6 +1,7 @@
 // TitleBar: a window's own title bar where the desktop leaves drawing it to the program.
 #pragma once
 
+#include <QEvent>
 #include <QRect>
 #include <QWidget>
 
@@ -27,6 +28,13 @@ public:
     QRect minimiseButtonRect() const;
     QRect closeButtonRect() const;
 
+    // For a window that a box blocks, whose presses Qt drops: a left press or release at
+    // `position` (in the bar's coordinates) as the window system handed it over. The bar
+    // takes the close button's press, and the release that follows such a press, and
+    // closes the window by the rule of its buttons; true when it took the event. Nothing
+    // else: a press elsewhere on the bar under a box does not move the window.
+    bool takeCloseButtonEvent(QEvent::Type type, Qt::MouseButton button, QPointF position);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -37,10 +45,10 @@ protected:
 private:
     enum class Button { None, Minimise, Close };
     Button buttonAt(QPointF position) const;
+    // A left press and its release: the button under each, and what a click on it does.
+    bool pressButton(QPointF position);
+    void releaseButton(QPointF position);
 
     Buttons buttons_;
     Button pressed_ = Button::None;
 };
-
-// True where the program draws its windows' title bars itself: on Wayland.
-bool drawsOwnTitleBar();

@@ -1,22 +1,20 @@
-// Menus and boxes on Wayland before Qt 6.6: closed by hiding, their platform window deleted
-// only once Qt's frame callback thread is done with it.
+// Menus and boxes on Wayland: closed by hiding, their platform window kept.
 #include "platform/qt/wayland_closed_windows.h"
 
-#include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/qt/application_filter.h"
-#include "platform/qt/window_system_hooks.h"
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
 namespace {
+bool inForce = false;
+}
 
-// Longer than any stall of a thread between taking a frame callback off the connection and
-// taking the window's lock, on a loaded machine.
-constexpr int FrameThreadGrace = 1000;
+bool popupAndDialogWindowsKeptOnClose() { return inForce; }
+
+#if QUENMAR_HOOK_CLOSE_BY_HIDING
+namespace {
 
 class CloseByHiding final : public QObject {
 public:
@@ -36,15 +34,8 @@ public:
 
 }  // namespace
 
-void keepPopupAndDialogWindowsOnClose() { installApplicationFilterOnce<CloseByHiding>(); }
-
-void retireBox(QWidget* box) {
-    if (!isWayland()) {
-        delete box;
-        return;
-    }
-    QTimer::singleShot(FrameThreadGrace, box, &QObject::deleteLater);
+void keepPopupAndDialogWindowsOnClose() {
+    installApplicationFilterOnce<CloseByHiding>();
+    inForce = true;
 }
-#else
-void retireBox(QWidget* box) { delete box; }
 #endif

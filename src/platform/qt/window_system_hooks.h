@@ -8,10 +8,7 @@ class QWidget;
 // a title bar draw their own (TitleBar).
 void prepareWindowSystem();
 
-// True when Qt runs as a Wayland client; false on X11 and on the test's offscreen platform.
-bool isWayland();
-
-// Installs what the running Qt needs of the hooks (window_system_hooks.cpp lists them), once
-// the application and `mainWindow` exist and before it is shown. What cannot be hooked is
-// said on the standard error, and the program goes on without it.
+// Installs what the running Qt needs of the hooks (the table in window_system_hooks.cpp),
+// once the application and `mainWindow` exist and before it is shown. A hook that does not
+// take hold is named on the standard error, and the program goes on without it.
 void installWindowSystemHooks(QWidget* mainWindow);
