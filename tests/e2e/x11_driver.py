@@ -26,9 +26,19 @@ WM_CLASS = '"quenmar", "quenmar"'
 QT_FAULT_SIGNS = re.compile(r"fatal|error|abort|assert|segmentation|terminate called|double free|corrupt|"
                             r"sanitizer|destroyed while|^\s*Q\w+::~?\w+", re.IGNORECASE | re.MULTILINE)
 # What on Wine's output means the program went wrong: a crash and its backtrace, an
-# assertion, a fault Wine reports. (scripts/wine-run turns Wine's own debug channels off.)
+# assertion, a fault Wine reports on its err channel (heap misuse, bad parameters), which
+# the program runs with on (WINE_DEBUG).
 WINE_FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|assert|terminate called|err:",
                               re.IGNORECASE)
+# Wine's debug channels for the program: errors only (scripts/wine-run's default is none,
+# for the unit tests).
+WINE_DEBUG = "-all,err+all"
+# The errors Wine reports on this machine whatever the program does, all of them here (as
+# regular expressions): a line of the program's output that matches one is not taken for a
+# fault of the program.
+WINE_NOISE = ()
+# The head of winedbg's list of processes (info proc).
+WINEDBG_LISTING = re.compile(r"^\s*pid\s+threads\s+executable", re.MULTILINE)
 
 
 class X11Driver(Driver):
@@ -36,12 +46,13 @@ class X11Driver(Driver):
     path). `origin` is the canvas's top-left pixel on the screen."""
 
     features = frozenset((OTHER_WINDOWS, QUEUED_INPUT))
+    double_click_ms = 400  # Qt's double-click time where the desktop sets none
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
         self.scale = session.scale
         self.windows = Windows(session)
-        self.process = processes.start("program", launch.command, session.env)
+        self.process = processes.start("program", launch.command, self.program_environment(session))
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
         self.windows.activated(self.window)
         x, y, width, height = self.windows.geometry(self.window)
@@ -51,6 +62,9 @@ class X11Driver(Driver):
         # its bottom.
         self.origin = (x, y + height - canvas_height)
         wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == PLAIN_CANVAS)
+
+    def program_environment(self, session):
+        return session.env
 
     def main_window(self):
         check(self.running(), "the program ended at start-up: %s" % self.output())
@@ -93,8 +107,13 @@ class X11Driver(Driver):
     # -- input
 
     def click(self, pixel, repeat=1, within=None):
-        """A click (or `repeat` quick clicks: a double-click) on canvas pixel `pixel`."""
-        self.windows.click(*self.screen_point(pixel, within), repeat=repeat)
+        """A click (or two quick clicks, `repeat` 2: a double-click) on canvas pixel `pixel`."""
+        check(repeat in (1, 2), "no %d clicks in a row here" % repeat)
+        point = self.screen_point(pixel, within)
+        if repeat == 1:
+            self.windows.click(*point)
+        else:
+            self.double_click_at(point, point)
 
     def press_fast(self, pixels):
         """Left-button presses on canvas pixels, each sent the moment the X server has done
@@ -104,9 +123,16 @@ class X11Driver(Driver):
     def double_click_between(self, first, second):
         """A press on canvas pixel `first` and a quick second one on `second`, one screen
         pixel away from it (the last pixel of one block, the first of the next)."""
-        a, b = self.screen_point(first), self.screen_point(second, within=0)
-        self.session.tool("xdotool", "mousemove", "--sync", str(a[0]), str(a[1]), "click", "1",
-                          "mousemove", "--sync", str(b[0]), str(b[1]), "click", "1")
+        self.double_click_at(self.screen_point(first), self.screen_point(second, within=0))
+
+    def double_click_at(self, first, second):
+        """A double-click from screen point `first` to `second`, which must reach the program
+        as one: its two presses stamped less than the double-click time apart."""
+        self.check_in_time(self.session.connection().double_click(first, second))
+
+    def check_in_time(self, apart_ms):
+        check(apart_ms < self.double_click_ms, "the double-click's presses came %d ms apart, past the program's "
+              "double-click time of %d ms: two clicks, not a double-click" % (apart_ms, self.double_click_ms))
 
     def keys(self, *keys):
         """Keys to the window that has the focus, with no delay between them."""
@@ -287,12 +313,19 @@ class WineDriver(X11Driver):
     which takes no close request until the box has gone."""
 
     features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT))
+    double_click_ms = 500  # Windows' default double-click time, Wine's too
     start_timeout = 60
     exit_timeout = 15
 
     def __init__(self, session, target, processes, launch):
         self.wine = launch.command[0]  # how Wine is run, for asking its server what still runs
         super().__init__(session, target, processes, launch)
+
+    def program_environment(self, session):
+        return dict(session.env, WINEDEBUG=WINE_DEBUG)
+
+    def faults(self):
+        return [line for line in super().faults() if not any(re.search(noise, line) for noise in WINE_NOISE)]
 
     def check_outcome_box(self, box, text):
         """Nothing marks a Windows box modal for the window manager, and its text is drawn
@@ -309,8 +342,12 @@ class WineDriver(X11Driver):
     def leftovers(self):
         left = super().leftovers()
         listing = subprocess.run([self.wine, "winedbg", "--command", "info proc"], env=self.session.env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 timeout=60).stdout.decode(errors="replace")
-        if self.launch.name in listing.lower():
-            left.append("a process the Wine server still knows:\n" + listing)
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        text = listing.stdout.decode(errors="replace")
+        # A listing that failed would read as one without the program.
+        if listing.returncode != 0 or not WINEDBG_LISTING.search(text):
+            left.append("no list of the Wine server's processes (winedbg's status %d): %s%s" % (
+                listing.returncode, text, listing.stderr.decode(errors="replace")))
+        elif self.launch.name in text.lower():
+            left.append("a process the Wine server still knows:\n" + text)
         return left
