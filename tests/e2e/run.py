@@ -93,7 +93,8 @@ def run_scenario(session, target, launch, scenario, work_dir, expected=()):
             verdict = attempt(session, target, launch, scenario, log_dir)
         if verdict is not False:
             return known.met
-        print("  a board the scenario cannot use (%s): again on a new one" % log_dir, flush=True)
+        print("  a board the scenario cannot use (%s)%s" % (log_dir, ": again on a new one"
+                                                             if number + 1 < ATTEMPTS else ""), flush=True)
     raise Failure("%d boards in a row could not be used" % ATTEMPTS)
 
 
