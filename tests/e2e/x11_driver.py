@@ -33,9 +33,9 @@ WINE_FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|a
 # Wine's debug channels for the program: errors only (scripts/wine-run's default is none,
 # for the unit tests).
 WINE_DEBUG = "-all,err+all"
-# The errors Wine reports on this machine whatever the program does, all of them here (as
-# regular expressions): a line of the program's output that matches one is not taken for a
-# fault of the program.
+# The errors Wine reports whatever the program does, all of them here (as regular
+# expressions): a line of the program's output that matches one is not taken for a fault of
+# the program. Debian 12's Wine reports none in the whole table, at 100 % and at 200 %.
 WINE_NOISE = ()
 # The head of winedbg's list of processes (info proc).
 WINEDBG_LISTING = re.compile(r"^\s*pid\s+threads\s+executable", re.MULTILINE)
