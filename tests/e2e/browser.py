@@ -73,17 +73,35 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         self.server.requests.append(self.path)
 
+    def handle_one_request(self):
+        # While the server is gone every request is refused: the connection closed unanswered,
+        # also one the browser had kept open from before.
+        if self.server.gone:
+            self.close_connection = True
+            return
+        super().handle_one_request()
+
 
 class SiteServer:
-    """The site served on 127.0.0.1 from a thread of this process, as any static server would."""
+    """The site served on 127.0.0.1 from a thread of this process, as any static server would.
+    Its socket stays open as long as the session, so that no other program can take its port
+    while the server is "gone" (refusing every request) or serving another folder."""
 
-    def __init__(self, site, port=0):
-        handler = lambda *args, **kwargs: _QuietHandler(*args, directory=site, **kwargs)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    def __init__(self, site):
+        self.site = site
+        handler = lambda *args, **kwargs: _QuietHandler(*args, directory=self.site, **kwargs)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.httpd.requests = []
+        self.httpd.gone = False
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
         self.origin = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+
+    def serve(self, site):
+        """Serves the folder `site` from now on, or refuses every request when it is None."""
+        self.httpd.gone = site is None
+        if site is not None:
+            self.site = site
 
     def close(self):
         self.httpd.shutdown()
@@ -197,10 +215,12 @@ class BrowserDriver(Driver):
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
         self.window = FRAME
-        # What the page said and asked for before is no business of this run's.
-        session.console_faults()
-        session.requests()
+        # The run before read everything its page said and asked for when it left the page.
+        left = session.console_faults() + self.foreign(session.requests())
+        check(not left, "before the page was loaded the browser had from an earlier one: %s" % left)
         self.console = []
+        self.late = None  # what the page did after the end was checked, once it has been left
+        self.final_state = None
         session.driver.get(session.url)
         self.wait_running()
 
@@ -438,6 +458,12 @@ class BrowserDriver(Driver):
     def box_is_modal(self, box):
         return bool(self.dialog_node(box)["properties"].get("modal"))
 
+    def screen_canvas(self):
+        """What the screen shows where the canvas is, in device pixels: the canvas's own
+        pixels (canvas()) are kept by the browser whatever the page shows of them."""
+        left, top, width, height = self.rect
+        return self.screen_pixels({"x": left, "y": top, "width": width, "height": height, "scale": 1})
+
     def minimise_and_restore(self):
         """The page hidden behind another (blank) tab and shown again."""
         other = self.session.cdp("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -515,7 +541,32 @@ class BrowserDriver(Driver):
         return self.state()[0]
 
     def stop(self):
-        pass  # the next run loads the page afresh
+        """Leaves the page, so that nothing of it can act any more, and reads what it said
+        and asked for up to then (late_faults)."""
+        from selenium.common.exceptions import WebDriverException
+        if self.late is not None:
+            return
+        session = self.session
+        self.late = []
+        try:
+            with contextlib.suppress(WebDriverException):  # a page that cannot say ran no exit routine
+                self.final_state = self.state()
+            late_console, requests = session.console_faults(), session.requests()
+            session.driver.get("about:blank")
+            late_console += session.console_faults()
+            requests += session.requests()
+        except WebDriverException as error:
+            self.late.append("the page could not be left: %s" % error)
+            return
+        self.console += late_console
+        if late_console:
+            self.late.append("the page said after its end was checked: %s" % " | ".join(late_console))
+        foreign = self.foreign(requests)
+        if foreign:
+            self.late.append("requests outside the page's own files: %s" % foreign)
+
+    def late_faults(self):
+        return list(self.late or ())
 
     def output(self):
         return "\n".join(self.console)
@@ -525,18 +576,26 @@ class BrowserDriver(Driver):
         return list(self.console)
 
     def leftovers(self):
-        """The exit routines ran once after a closing and never after a fatal fault; the page
-        asked for nothing outside its own files."""
+        """The exit routines ran once after a closing and never after a fatal fault; no box
+        stayed open; the page asked for nothing outside its own files."""
         found = []
-        status, routines = self.state()
+        status, routines = self.state() if self.late is None else self.final_state or (None, None)
         if routines != {0: 1, -1: 0}.get(status):
             found.append("%s exit routines run after exit status %s" % (routines, status))
-        foreign = [url for url in self.session.requests()
-                   if not (url.startswith(self.session.origin + "/") or url.startswith("data:")
-                           or (self.session.origin == "file://" and url.startswith("file://")))]
+        if self.late is None and self.ended():
+            shown = self.session.script("return [...document.querySelectorAll('dialog[open]')].map((d) => d.id)")
+            if shown:
+                found.append("boxes still open after the end: %s" % shown)
+        foreign = self.foreign(self.session.requests()) if self.late is None else []
         if foreign:
             found.append("requests outside the page's own files: %s" % foreign)
         return found
+
+    def foreign(self, urls):
+        """Those of `urls` outside the page's own files."""
+        origin = self.session.origin
+        return [url for url in urls if not (url.startswith(origin + "/") or url.startswith("data:")
+                                            or (origin == "file://" and url.startswith("file://")))]
 
     def press_on(self, script, what):
         """A real press on the middle of the element `script` returns."""
@@ -622,14 +681,7 @@ class BrowserDriver(Driver):
     def serve(self, what):
         """The site at the same address, or a copy with a changed page, or nothing."""
         session = self.session
-        port = session.server.httpd.server_address[1] if session.server else self.port
-        self.port = port
-        if session.server is not None:
-            session.server.close()
-            session.server = None
-        if what == "as built":
-            session.server = SiteServer(session.site, port)
-        elif what == "changed":
+        if what == "changed":
             changed = os.path.join(self.session.work_dir, "changed-site")
             shutil.rmtree(changed, ignore_errors=True)
             shutil.copytree(session.site, changed)
@@ -638,7 +690,9 @@ class BrowserDriver(Driver):
                 text = file.read()
             with open(page, "w", encoding="utf-8") as file:
                 file.write(text.replace("<head>", "<head>\n" + self.CHANGED_MARK, 1))
-            session.server = SiteServer(changed, port)
+            session.server.serve(changed)
+        else:
+            session.server.serve(session.site if what == "as built" else None)
 
     def visit_again(self):
         """Nothing of the page is left in the browser's memory or its HTTP cache to be taken

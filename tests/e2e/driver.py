@@ -156,6 +156,11 @@ class Driver(abc.ABC):
     def check_window_settings(self):
         """The main window as the desktop sees it: fixed size, no maximising, its place."""
 
+    def screen_canvas(self):
+        """What the screen shows where the canvas is, to compare with itself at another
+        time; None while it cannot be read. Where canvas() reads the screen, that."""
+        return self.canvas_or_none()
+
     def minimise_and_restore(self):
         """The window minimised (or hidden) and shown again."""
         raise NotImplementedError
@@ -286,6 +291,11 @@ class Driver(abc.ABC):
     def leftovers(self):
         """What the program left behind once ended (processes still running): a list of
         findings, empty when clean."""
+        return []
+
+    def late_faults(self):
+        """Once stop() has run: what told of a fault after check_ended_cleanly() (a page's
+        scripts can still run once its program has ended); findings as leftovers() gives."""
         return []
 
     def check_ended_cleanly(self):

@@ -12,8 +12,12 @@ The targets are the entries of targets.py. --program is a command line (split as
 would, without running one), quenmar.exe, or the page's folder. --only picks scenarios by
 id (a prefix matches: --only close/ runs every closing case). Prints PASS or FAIL for each;
 a failure leaves the screen as a PNG, the traceback and the program's output in --work-dir.
---known-failure ID marks a row that fails on a known fault of the program: it is printed
-as KNOWN FAIL with its reason, and passing is then a failure of the run (mark no more).
+--known-failure ID=MESSAGE marks a row that meets a known fault of the program, named by
+the message of the check that finds it: that check notes it and the row goes on, the rest of
+it checked as always. The row is printed as KNOWN FAIL with the message once it has met the
+fault and passed everything else; any other failure (a crash, another check, what the
+program left, the harness's own) fails the run, and so does a marked row that passes (mark
+no more).
 """
 
 import argparse
@@ -28,7 +32,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 
 from pictures import Board
 from scenarios import table
-from session import Failure, MISSING_HINT, Processes, check, missing_tools
+from session import Failure, MISSING_HINT, Processes, check, known_failures, missing_tools
 from targets import TARGETS
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
@@ -45,6 +49,9 @@ def attempt(session, target, launch, scenario, log_dir):
             program = target.driver(session, target, processes, launch)
             if scenario(program) is not False:
                 program.check_ended_cleanly()
+                program.stop()
+                late = program.late_faults()
+                check(not late, "after the end was checked: " + "; ".join(late))
                 return True
         except Exception as error:  # a timeout, a socket, the browser driver: this scenario's failure
             with open(os.path.join(log_dir, "traceback.txt"), "w") as record:
@@ -53,7 +60,7 @@ def attempt(session, target, launch, scenario, log_dir):
             found = [str(error) if isinstance(error, Failure) else "%s: %s" % (type(error).__name__, error)]
             if program is not None:
                 program.stop()
-                found += findings(program)
+                found += [finding for finding in findings(program) if finding not in found[0]]
                 output = program.output().strip()
                 if output:
                     print("  the program's output: %s" % output, flush=True)
@@ -74,15 +81,20 @@ def findings(program):
     except Exception as error:
         return ["what the program left could not be read: %s: %s" % (type(error).__name__, error)]
     return ((["the program's output tells of a fault: " + " | ".join(faults)] if faults else [])
-            + (["the program left " + "; ".join(left)] if left else []))
+            + (["the program left " + "; ".join(left)] if left else []) + program.late_faults())
 
 
-def run_scenario(session, target, launch, scenario, work_dir):
-    """Runs `scenario` on fresh runs of the program until it gives a verdict."""
+def run_scenario(session, target, launch, scenario, work_dir, expected=()):
+    """Runs `scenario` on fresh runs of the program until it gives a verdict; returns the
+    failures of `expected` (messages) it met and went on past."""
     for number in range(ATTEMPTS):
-        verdict = attempt(session, target, launch, scenario, os.path.join(work_dir, "attempt-%d" % number))
+        log_dir = os.path.join(work_dir, "attempt-%d" % number)
+        with known_failures(expected) as known:
+            verdict = attempt(session, target, launch, scenario, log_dir)
         if verdict is not False:
-            return
+            return known.met
+        print("  a board the scenario cannot use (%s)%s" % (log_dir, ": again on a new one"
+                                                             if number + 1 < ATTEMPTS else ""), flush=True)
     raise Failure("%d boards in a row could not be used" % ATTEMPTS)
 
 
@@ -105,8 +117,9 @@ def parse(arguments=None):
                         help="the page is the test build that can be told to meet a fatal fault")
     parser.add_argument("--assets", default=ASSETS, help="the folder holding the sprite GIFs")
     parser.add_argument("--only", action="append", default=[], help="scenario ids (or their prefixes) to run")
-    parser.add_argument("--known-failure", action="append", default=[], metavar="ID",
-                        help="a row that fails on a known fault of the program")
+    parser.add_argument("--known-failure", action="append", default=[], metavar="ID=MESSAGE",
+                        help="a row that meets a known fault of the program, and the message of the check that "
+                             "finds it")
     parser.add_argument("--work-dir", default=None)
     parser.add_argument("--seed", type=int, default=1204)
     parser.add_argument("--events", type=int, default=1000, help="presses and menu commands in the burst")
@@ -115,6 +128,13 @@ def parse(arguments=None):
         options.target = "qt-sway"
     if options.target not in TARGETS:
         parser.error("no target %s (targets: %s)" % (options.target, ", ".join(TARGETS)))
+    known = {}
+    for mark in options.known_failure:
+        row, _, message = mark.partition("=")
+        if not message:
+            parser.error("--known-failure %s names no failure: ID=MESSAGE" % mark)
+        known.setdefault(row, []).append(message)
+    options.known_failure = known
     return options
 
 
@@ -128,6 +148,16 @@ def main():
     launch = target.launch_for(options)
     board = Board(options.assets)
     failures = []
+    try:
+        return play(options, target, launch, board, failures)
+    except Failure as failure:  # the session could not be set up, or did not end cleanly
+        print("FAIL  the session: %s" % failure, flush=True)
+        return 1
+
+
+def play(options, target, launch, board, failures):
+    """Plays the rows in a session of the target's; `failures` collects the ids of those
+    that failed."""
     with contextlib.ExitStack() as stack:
         work_dir = options.work_dir or stack.enter_context(tempfile.TemporaryDirectory(prefix="quenmar-e2e-"))
         os.makedirs(work_dir, exist_ok=True)
@@ -139,22 +169,25 @@ def main():
         if not rows:
             print("no scenario matches " + " ".join(options.only))
             return 2
+        unused = sorted(set(options.known_failure) - {row.id for row in rows})
+        if unused:
+            print("--known-failure for rows this run does not play: " + " ".join(unused))
+            return 2
         print("%s (%s)" % (target.name, work_dir), flush=True)
         for number, row in enumerate(rows, start=1):
             started = time.monotonic()
             scenario_dir = os.path.join(work_dir, "%02d-%s" % (number, row.id.replace("/", "-")))
-            known = row.id in options.known_failure
+            expected = options.known_failure.get(row.id, [])
             try:
-                run_scenario(session, target, launch, row.scenario, scenario_dir)
-                if known:
+                met = run_scenario(session, target, launch, row.scenario, scenario_dir, expected)
+                if expected and not met:
                     failures.append(row.id)
-                print("%s  %s: %s (%.1f s)" % ("UNEXPECTED PASS (unmark it)" if known else "PASS", row.id, row.name,
-                                               time.monotonic() - started), flush=True)
+                verdict = ("KNOWN FAIL" if met else "UNEXPECTED PASS (unmark it)" if expected else "PASS")
+                print("%s  %s: %s%s (%.1f s)" % (verdict, row.id, row.name, "".join(": " + m for m in met),
+                                                 time.monotonic() - started), flush=True)
             except Failure as failure:
-                if not known:
-                    failures.append(row.id)
-                print("%s  %s: %s: %s (see %s)" % ("KNOWN FAIL" if known else "FAIL", row.id, row.name, failure,
-                                                   scenario_dir), flush=True)
+                failures.append(row.id)
+                print("FAIL  %s: %s: %s (see %s)" % (row.id, row.name, failure, scenario_dir), flush=True)
     if failures:
         print("%d of %d failed: %s" % (len(failures), len(rows), " ".join(failures)))
     return 1 if failures else 0

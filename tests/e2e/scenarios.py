@@ -14,6 +14,7 @@ so once that has shown, the one before has been handled.
 """
 
 import collections
+import contextlib
 import random
 import time
 
@@ -21,7 +22,7 @@ from driver import (EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_B
                     MENUS_BY_MOUSE, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
-from session import Failure, check, wait_for
+from session import Failure, check, check_known, wait_for
 
 NEW_GAME = ("alt+f", "s")
 OUTCOME_TEXTS = {"trapped": "猫被围住了！一共用了{fences}步。", "escaped": "猫逃跑了！"}
@@ -101,6 +102,19 @@ def close_box(program, title, what=None):
     program.activate()
 
 
+def keys_leave_running(program, keys, what):
+    """`keys` are no close request: the About box, asked for after them, shows once they have
+    been handled, where the program would have ended had they closed it."""
+    program.activate()
+    program.keys(*keys)
+    with contextlib.suppress(Failure):  # a program that has ended opens no menu
+        program.keys(*ABOUT)
+    wait_for("the About box, or the program's end", lambda: not program.running() or program.boxes(
+        program.about_title), timeout=15)
+    check(program.running() and program.boxes(MAIN_TITLE), "%s ended the program" % what)
+    close_box(program, program.about_title)
+
+
 def board_stays(program, board, expected, what):
     """The board read once everything sent before has been handled: after a box has closed
     the screen may still be drawing what lay under it, so the expected board is waited for,
@@ -167,11 +181,8 @@ def escaping(game):
 def whole_game(program, board, choose, outcome_wanted):
     """A game from the menu to its outcome, each turn against the model, with the presses
     that must do nothing on the way."""
-    # Escape with a modifier is no close request.
-    program.activate()
-    program.keys("shift+Escape", "ctrl+Escape")
+    keys_leave_running(program, ("shift+Escape", "ctrl+Escape"), "Escape with a modifier")
     game = start_game(program, board)
-    check(program.running() and program.boxes(MAIN_TITLE), "Escape with a modifier closed the window")
     obstacles = cells_of(game.kinds(), "obstacle")
     check(program.canvas() == board.first_board(obstacles),
           "the new board differs from the sprites drawn at their cells (gaps, margins and corners too)")
@@ -181,7 +192,10 @@ def whole_game(program, board, choose, outcome_wanted):
     if not game.playing:
         return False  # the obstacles shut the cat in at once: a rare board, start over
 
-    # A quick double-click on a free cell is one turn.
+    # A quick double-click on a free cell gives its turn: its first press is a press, not
+    # held back or swallowed with the double-click. (Its second press lands on the fence the
+    # first has made, where a press does nothing either way: that the second press of a
+    # double-click is no press is the next case's.)
     turn(program, board, game, choose(game), repeat=2)
 
     # A double-click that starts on the grey beside a free cell and ends on its disc: as two
@@ -198,10 +212,15 @@ def whole_game(program, board, choose, outcome_wanted):
         turn(program, board, game, follow)
 
     if game.playing:
-        # Minimised and restored, the window shows the board exactly as it was.
-        before = program.canvas()
+        # Minimised and restored, the window shows the board exactly as it was, as the
+        # screen shows it.
+        before = program.screen_canvas()
+        check(before is not None, "the board cannot be read before minimising")
         program.minimise_and_restore()
-        wait_for("the board after restoring", lambda: program.canvas_or_none() == before)
+        try:
+            wait_for("the board after restoring", lambda: program.screen_canvas() == before)
+        except Failure:
+            raise Failure("minimised and restored, the screen does not show the board as it was") from None
 
     play_on(program, board, game, choose)
     if game.outcome != outcome_wanted:
@@ -378,11 +397,16 @@ def box_holds(program, board):
     wait_for("the outcome box to take the keyboard", lambda: program.has_focus(box))
     program.settle(box)
     shown = program.box_pixels(box)
+    # Every part is pressed, for the board's sake; the box is judged by the first press that
+    # changes how it shows (after that the box shows otherwise whatever the next ones do).
+    changed_by = None
     for part in ("board", "menu bar", "title bar"):
         program.press_on_window(part, box)
         program.settle(box)
-        check(program.box_pixels(box) == shown, "after a press on the %s the outcome box does not show as it did "
-              "(covered, or drawn as a window without the keyboard)" % part)
+        if changed_by is None and program.box_pixels(box) != shown:
+            changed_by = part
+    check_known(changed_by is None, "after a press on the %s the outcome box does not show as it did "
+                "(covered, or drawn as a window without the keyboard)" % changed_by)
     program.keys("Return")
     try:
         wait_for("the outcome box to close", lambda: not program.boxes(GAME_OVER))
@@ -432,8 +456,12 @@ def to_over(program, board):
 
 def to_queued_presses(program, board):
     # Sent at once and not waited for: the close request comes while the program is still
-    # working through them, and the last one ends the game.
-    program.press_fast(presses_to_the_end(start_game(program, board))[0])
+    # working through them. They stop one short of the game's end, so that no box can open
+    # to hold the request: the one request must end the program.
+    presses = presses_to_the_end(start_game(program, board))[0][:-1]
+    if not presses:
+        return False  # the first press would end the game: nothing to queue
+    program.press_fast(presses)
 
 
 def to_about_box(program, board):
@@ -457,7 +485,8 @@ CLOSE_CASES = ([(phase, how) for phase in ("idle", "playing", "over", "outcome b
 
 
 def close_case(program, board, phase, how):
-    SETUP[phase](program, board)
+    if SETUP[phase](program, board) is False:
+        return False
     title = BOX_OF[phase](program) if phase in BOX_OF else None
     if title and how == "Escape in the main window":
         program.focus(program.window)
@@ -478,25 +507,12 @@ def close_case(program, board, phase, how):
         handled(program)
         check(program.running(), "a close request reached the window behind the box %s" % title)
         program.request_close()
-    elif phase == "presses still queued" and not program.closes_under(GAME_OVER):
-        # The request races the last press: it ends the program if it comes first; if the
-        # outcome box has opened first, it does not reach the window behind the box, which
-        # a second request after closing the box then ends.
-        program.request_close()
-        try:
-            wait_for("the program to end", lambda: not program.running(), timeout=program.exit_timeout)
-        except Failure:
-            check(program.boxes(GAME_OVER), "a close request did not end the program, and no outcome box held it")
-            close_box(program, GAME_OVER)
-            program.request_close()
     elif how == "close request":
         program.request_close()
     else:
         program.activate()
         program.keys(how)
     ends_with_status_0(program, how)
-    for window_title in (MAIN_TITLE, title):
-        check(not window_title or not program.boxes(window_title), "the window %s outlived the program" % window_title)
 
 
 def closing_applies(driver, features, phase, how):

@@ -34,6 +34,46 @@ def check(condition, message):
         raise Failure(message)
 
 
+class Known:
+    """The failures a row is marked to meet (run.py --known-failure ID=MESSAGE), each named
+    by its message. A check made through check_known() that fails with one of them is noted
+    and the row goes on, so that what follows it is still checked; any other failure ends
+    the row as always."""
+
+    def __init__(self, messages=()):
+        self.messages = tuple(messages)
+        self.met = []
+
+    def check(self, condition, message):
+        if condition:
+            return
+        if message not in self.messages:
+            raise Failure(message)
+        if message not in self.met:
+            self.met.append(message)
+
+
+_known = Known()  # the row being run's; run.py sets it for each attempt
+
+
+@contextlib.contextmanager
+def known_failures(messages):
+    """The failures the checks inside may meet and go on past; yields the Known that notes
+    which of them were met."""
+    global _known
+    outer, _known = _known, Known(messages)
+    try:
+        yield _known
+    finally:
+        _known = outer
+
+
+def check_known(condition, message):
+    """A check the row can go on past when its failure is one the row is marked to meet:
+    for checks that leave the program fit for the rest of the row."""
+    _known.check(condition, message)
+
+
 def wait_for(what, probe, timeout=10.0, interval=0.05):
     """Polls probe() until it returns something true, and returns that; fails after timeout
     seconds."""
@@ -189,12 +229,18 @@ class XSession(Session):
         if self.display:
             wait_for_wine_desktop_to_go(self.display)
 
-    def tool(self, *command, check_status=True, binary=False, timeout=30):
-        """Runs a tool against this session; its standard output, as text unless `binary`."""
+    def tool(self, *command, check_status=True, binary=False, timeout=30, none_found=None):
+        """Runs a tool against this session; its standard output, as text unless `binary`.
+        `none_found` is the status with which the tool says it found nothing (xdotool
+        search's 1): taken as an empty answer only when the tool said nothing else, so that
+        its failures do not read as "nothing there"."""
         result = subprocess.run(command, env=self.x_env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=timeout)
-        if check_status and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(command), result.stderr.decode(errors="replace")))
+        nothing = (none_found is not None and result.returncode == none_found and not result.stdout.strip()
+                   and not result.stderr.strip())
+        if check_status and result.returncode != 0 and not nothing:
+            raise Failure("%s failed (status %d): %s" % (" ".join(command), result.returncode,
+                                                          result.stderr.decode(errors="replace")))
         return result.stdout if binary else result.stdout.decode(errors="replace")
 
     def connection(self):
@@ -341,13 +387,17 @@ class SwaySession(XSession):
         return json.loads(result.stdout.decode(errors="replace") or "null")
 
 
-def wait_for_wine_desktop_to_go(display, timeout=5.0):
+def wait_for_wine_desktop_to_go(display, timeout=30.0):
     """Wine's desktop process (explorer.exe) draws on the display its first program used and
     lives as long as the Wine server does; it ends once the display has gone. Until then a
-    next session on a reused display number could meet the dying desktop."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline and _wine_desktops_on(display):
-        time.sleep(0.1)
+    next session on a reused display number could meet the dying desktop: one that outlives
+    its display is a failure."""
+    try:
+        wait_for("Wine's desktop on %s to end with its display" % display, lambda: not _wine_desktops_on(display),
+                 timeout=timeout, interval=0.1)
+    except Failure:
+        raise Failure("Wine's desktop process %s outlived the display %s" % (_wine_desktops_on(display),
+                                                                            display)) from None
 
 
 def _wine_desktops_on(display):

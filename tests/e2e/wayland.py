@@ -81,6 +81,7 @@ class ProtocolLog:
         self.popups = 0  # menus opened (xdg_popup configured) or refused (popup_done)
         self.moving = False  # a move asked for (xdg_toplevel.move), its grab not seen yet
         self.grabs = 0  # moves the compositor has taken over: the pointer left the window
+        self.presses = []  # the times of the button presses the program was told of, in ms
 
     def update(self):
         with open(self.path, "rb") as log:
@@ -123,6 +124,10 @@ class ProtocolLog:
             if self.moving:
                 self.grabs += 1
                 self.moving = False
+        elif interface == "wl_pointer" and message == "button" and not match["request"]:
+            serial, time, button, state = (int(value) for value in args.split(","))
+            if state == 1:
+                self.presses.append(time)
         elif interface == "xdg_popup" and message in ("configure", "popup_done") and not match["request"]:
             self.popups += 1
 
@@ -297,10 +302,25 @@ class WaylandDriver(X11Driver):
         super().double_click_between(first, second)
 
     def click_at(self, x, y, repeat=1):
-        """A click (or `repeat` quick ones) on the compositor's pixel (x, y)."""
+        """A click (or two quick ones, `repeat` 2) on the compositor's pixel (x, y)."""
+        check(repeat in (1, 2), "no %d clicks in a row here" % repeat)
         self.pointer_moves()
-        self.session.connection().move_to(*self.screen_point_of(x, y))
-        self.session.tool("xdotool", "click", "--repeat", str(repeat), "--delay", "60", "1")
+        point = self.screen_point_of(x, y)
+        if repeat == 2:
+            self.double_click_at(point, point)
+            return
+        self.session.connection().move_to(*point)
+        self.session.tool("xdotool", "click", "1")
+
+    def double_click_at(self, first, second):
+        """As the X server's, timed by what the program was told: the compositor stamps
+        the presses it hands on with times of its own."""
+        seen = len(self.protocol.update().presses)
+        self.session.connection().double_click(first, second)
+        presses = wait_for("the double-click's presses to reach the program",
+                           lambda: len(self.protocol.update().presses) >= seen + 2 and self.protocol.presses[seen:])
+        check(len(presses) == 2, "the program was told of %d presses for a double-click" % len(presses))
+        self.check_in_time((presses[1] - presses[0]) & 0xFFFFFFFF)
 
     def keys(self, *keys):
         """Keys to the window that has the keyboard. A menu's access key (Alt and a letter)

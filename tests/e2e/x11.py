@@ -7,7 +7,7 @@ import socket
 import struct
 import time
 
-from session import check, wait_for
+from session import Failure, check, wait_for
 
 
 class Windows:
@@ -17,9 +17,18 @@ class Windows:
         self.session = session
 
     def titled(self, title):
-        """Visible windows whose title is exactly `title`."""
-        return self.session.tool("xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title),
-                                 check_status=False).split()
+        """Visible windows whose title is exactly `title`. A window that goes while the list
+        is made can make xdotool fail on it: the list is then made again; any other failure
+        of the tool is a failure, never an empty list."""
+        for _ in range(3):
+            try:
+                return self.session.tool("xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title),
+                                         none_found=1).split()
+            except Failure as failure:
+                if "BadWindow" not in str(failure):
+                    raise
+                raced = failure
+        raise raced
 
     def geometry(self, window):
         """Where a window's own area is on the screen: x, y, width, height. (xdotool's
@@ -35,7 +44,7 @@ class Windows:
 
     def property(self, window, name):
         """The value of an X property as xprop prints it after '=' or ':', or None."""
-        line = self.session.tool("xprop", "-id", window, name, check_status=False)
+        line = self.session.tool("xprop", "-id", window, name)
         for separator in ("=", ":"):
             if separator in line and "not found" not in line and "no such atom" not in line:
                 return line.split(separator, 1)[1].strip()
@@ -83,9 +92,8 @@ class Windows:
         """Keys to the focused window, in one xdotool run with no delay between them."""
         self.session.tool("xdotool", "key", *keys)
 
-    def click(self, x, y, repeat=1, delay_ms=60):
-        self.session.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
-                          "--delay", str(delay_ms), "1")
+    def click(self, x, y):
+        self.session.tool("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
     def park_pointer(self):
         self.session.tool("xdotool", "mousemove", "--sync", "0", "0")
@@ -133,6 +141,27 @@ class XConnection:
                             + name + b"\0" * (-len(name) % 4))
         reply = self.reply()
         self.xtest = reply[9] if reply[8] else None
+        self.xinput = self.raw_presses_watched()
+        self.presses = []  # (device, server time in ms) of each button press, as the server stamped it
+
+    def raw_presses_watched(self):
+        """Asks for XInput 2's raw button presses on the root window, which every client may
+        watch beside the one that takes the presses: the server's own time stamp on each
+        (what the toolkits tell double-clicks by). The extension's major opcode, or None."""
+        name = b"XInputExtension"
+        self.socket.sendall(struct.pack("<BxHHxx", 98, 2 + (len(name) + 3) // 4, len(name))
+                            + name + b"\0" * (-len(name) % 4))
+        reply = self.reply()
+        if not reply[8]:
+            return None
+        opcode = reply[9]
+        # XIQueryVersion (47): 2.2, before any other request of XInput 2.
+        self.socket.sendall(struct.pack("<BBHHH", opcode, 47, 2, 2, 2))
+        self.reply()
+        # XISelectEvents (46) on the root, all devices (0), the mask of XI_RawButtonPress (15).
+        self.socket.sendall(struct.pack("<BBHIHxxHHI", opcode, 46, 5, self.root, 1, 0, 1, 1 << 15))
+        self.sync()
+        return opcode
 
     def receive(self, size):
         data = bytearray()
@@ -143,11 +172,17 @@ class XConnection:
         return bytes(data)
 
     def reply(self):
+        """The next reply; the events before it are read on the way (raw presses noted)."""
         while True:
             head = self.receive(32)
             check(head[0] != 0, "X error %d (request %d)" % (head[1], head[10]))
             if head[0] == 1:
                 return head + self.receive(struct.unpack_from("<I", head, 4)[0] * 4)
+            if head[0] & 0x7F == 35:  # a GenericEvent: XInput 2's, longer than 32 bytes
+                self.receive(struct.unpack_from("<I", head, 4)[0] * 4)
+                evtype, device, stamp = struct.unpack_from("<HHI", head, 8)
+                if head[1] == self.xinput and evtype == 15:
+                    self.presses.append((device, stamp))
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in that rectangle, as RGB bytes row by row."""
@@ -179,6 +214,26 @@ class XConnection:
             self.move_to(*point)
             self.button(True)
             self.button(False)
+
+    def double_click(self, first, second):
+        """A left-button click at screen point `first` and a second one at `second`, sent in
+        one go once the pointer is at `first`: the server carries out the two clicks together,
+        whatever this process is kept waiting for. Returns the milliseconds between the two
+        presses by the server's time stamps, which the toolkits compare with their
+        double-click time."""
+        check(self.xtest is not None, "the X server has no XTEST")
+        check(self.xinput is not None, "the X server has no XInput 2 to time the presses by")
+        self.move_to(*first)
+        seen = len(self.presses)
+        self.socket.sendall(self.fake(4, 1) + self.fake(5, 1) + self.fake(6, 0, *second) + self.fake(4, 1)
+                            + self.fake(5, 1))
+        self.await_pointer(lambda at, buttons: at == second and not buttons & 0x100)
+        self.sync()
+        presses = self.presses[seen:]
+        device = presses[-1][0] if presses else None
+        stamps = [stamp for pressed_by, stamp in presses if pressed_by == device]
+        check(len(stamps) == 2, "the X server reported %d presses for a double-click" % len(stamps))
+        return (stamps[1] - stamps[0]) & 0xFFFFFFFF
 
     def button(self, pressed):
         """The left button pressed (or let go), once the server has done it."""

@@ -27,7 +27,8 @@ WM_CLASS = '"quenmar", "quenmar"'
 QT_FAULT_SIGNS = re.compile(r"fatal|error|abort|assert|segmentation|terminate called|double free|corrupt|"
                             r"sanitizer|destroyed while|^\s*Q\w+::~?\w+", re.IGNORECASE | re.MULTILINE)
 # What on Wine's output means the program went wrong: a crash and its backtrace, an
-# assertion, a fault Wine reports. (scripts/wine-run turns Wine's own debug channels off.)
+# assertion, a fault Wine reports on its err channel (heap misuse, bad parameters), which
+# the program runs with on (WINE_DEBUG).
 WINE_FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|assert|terminate called|err:",
                               re.IGNORECASE)
 # What the test build with a fault switch (src/platform/fault_switch.cpp) says once its exit
@@ -41,6 +42,15 @@ MENU_TITLE_GAP = 6
 MENU_TITLE_ROW = -8
 MENU_ITEM = (70, 10)
 FATAL_REPORT = "quenmar: fatal error: "
+# Wine's debug channels for the program: errors only (scripts/wine-run's default is none,
+# for the unit tests).
+WINE_DEBUG = "-all,err+all"
+# The errors Wine reports whatever the program does, all of them here (as regular
+# expressions): a line of the program's output that matches one is not taken for a fault of
+# the program. Debian 12's Wine reports none in the whole table, at 100 % and at 200 %.
+WINE_NOISE = ()
+# The head of winedbg's list of processes (info proc).
+WINEDBG_LISTING = re.compile(r"^\s*pid\s+threads\s+executable", re.MULTILINE)
 
 
 class X11Driver(Driver):
@@ -52,6 +62,8 @@ class X11Driver(Driver):
     @classmethod
     def features_in(cls, session):
         return cls.features | ({FATAL_FAULTS} if session.fault_switch else set())
+
+    double_click_ms = 400  # Qt's double-click time where the desktop sets none
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
@@ -71,7 +83,7 @@ class X11Driver(Driver):
     def program_env(self, processes, env=None):
         """The session's environment for the program (or `env`), with the test build's fault
         switch, where it has one: a file of this run's, empty until a fault is asked for."""
-        env = dict(env or self.session.env)
+        env = dict(env or self.base_environment())
         self.fault_switch = None
         if self.session.fault_switch:
             self.fault_switch = os.path.join(processes.log_dir, "fault-switch")
@@ -83,6 +95,10 @@ class X11Driver(Driver):
     def switch_path(self, path):
         """The switch's file as the program names it."""
         return path
+
+    def base_environment(self):
+        """The session's environment, as the program is run with it."""
+        return self.session.env
 
     def main_window(self):
         check(self.running(), "the program ended at start-up: %s" % self.output())
@@ -125,8 +141,13 @@ class X11Driver(Driver):
     # -- input
 
     def click(self, pixel, repeat=1, within=None):
-        """A click (or `repeat` quick clicks: a double-click) on canvas pixel `pixel`."""
-        self.windows.click(*self.screen_point(pixel, within), repeat=repeat)
+        """A click (or two quick clicks, `repeat` 2: a double-click) on canvas pixel `pixel`."""
+        check(repeat in (1, 2), "no %d clicks in a row here" % repeat)
+        point = self.screen_point(pixel, within)
+        if repeat == 1:
+            self.windows.click(*point)
+        else:
+            self.double_click_at(point, point)
 
     def press_fast(self, pixels):
         """Left-button presses on canvas pixels, each sent the moment the X server has done
@@ -136,9 +157,16 @@ class X11Driver(Driver):
     def double_click_between(self, first, second):
         """A press on canvas pixel `first` and a quick second one on `second`, one screen
         pixel away from it (the last pixel of one block, the first of the next)."""
-        a, b = self.screen_point(first), self.screen_point(second, within=0)
-        self.session.tool("xdotool", "mousemove", "--sync", str(a[0]), str(a[1]), "click", "1",
-                          "mousemove", "--sync", str(b[0]), str(b[1]), "click", "1")
+        self.double_click_at(self.screen_point(first), self.screen_point(second, within=0))
+
+    def double_click_at(self, first, second):
+        """A double-click from screen point `first` to `second`, which must reach the program
+        as one: its two presses stamped less than the double-click time apart."""
+        self.check_in_time(self.session.connection().double_click(first, second))
+
+    def check_in_time(self, apart_ms):
+        check(apart_ms < self.double_click_ms, "the double-click's presses came %d ms apart, past the program's "
+              "double-click time of %d ms: two clicks, not a double-click" % (apart_ms, self.double_click_ms))
 
     def choose_menu_by_mouse(self, index):
         """A press on the title of menu `index`, as the menu bar shows it just above the
@@ -405,12 +433,19 @@ class WineDriver(X11Driver):
     which takes no close request until the box has gone."""
 
     features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE))
+    double_click_ms = 500  # Windows' default double-click time, Wine's too
     start_timeout = 60
     exit_timeout = 15
 
     def __init__(self, session, target, processes, launch):
         self.wine = launch.command[0]  # how Wine is run, for asking its server what still runs
         super().__init__(session, target, processes, launch)
+
+    def base_environment(self):
+        return dict(self.session.env, WINEDEBUG=WINE_DEBUG)
+
+    def faults(self):
+        return [line for line in super().faults() if not any(re.search(noise, line) for noise in WINE_NOISE)]
 
     def check_outcome_box(self, box, text):
         """Nothing marks a Windows box modal for the window manager, and its text is drawn
@@ -437,8 +472,12 @@ class WineDriver(X11Driver):
     def leftovers(self):
         left = super().leftovers()
         listing = subprocess.run([self.wine, "winedbg", "--command", "info proc"], env=self.session.env,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 timeout=60).stdout.decode(errors="replace")
-        if self.launch.name in listing.lower():
-            left.append("a process the Wine server still knows:\n" + listing)
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        text = listing.stdout.decode(errors="replace")
+        # A listing that failed would read as one without the program.
+        if listing.returncode != 0 or not WINEDBG_LISTING.search(text):
+            left.append("no list of the Wine server's processes (winedbg's status %d): %s%s" % (
+                listing.returncode, text, listing.stderr.decode(errors="replace")))
+        elif self.launch.name in text.lower():
+            left.append("a process the Wine server still knows:\n" + text)
         return left
