@@ -61,11 +61,13 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   set(packaging_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
-  install(FILES ${packaging_linux}/org.quenmar.Quenmar.metainfo.xml
+  install(FILES ${packaging_linux}/org.quenmar.quenmar.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   # The package is built on and for one Debian release, whose libraries it depends on; its
   # version carries the release as Debian does for packages from outside its archive
-  # (1.0.0-1~deb12), and its changelog opens with an entry of that version. Elsewhere: 1.0.0-1.
+  # (1.0.0-1~deb12), and its changelog opens with an entry of that version, dated when its
+  # sources were (SOURCE_DATE_EPOCH, which string(TIMESTAMP) reads; else now): the entry must
+  # be newer than the release it builds. Elsewhere: 1.0.0-1.
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   file(STRINGS ${packaging_linux}/changelog changelog_signature REGEX "^ -- " LIMIT_COUNT 1)
   set(changelog_release ${packaging_linux}/changelog)
@@ -80,16 +82,19 @@ else()
       set(CPACK_DEBIAN_PACKAGE_RELEASE "1~deb${os_VERSION_ID}")
       set(changelog_release ${CMAKE_BINARY_DIR}/packaging/changelog.release)
       file(READ ${packaging_linux}/changelog changelog_upstream)
+      string(REGEX REPLACE "  [^ ].*$" "" changelog_maintainer "${changelog_signature}")
+      string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
       file(WRITE ${changelog_release}
         "quenmar (${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}) ${os_VERSION_CODENAME}; urgency=medium\n\n"
         "  * Built for Debian ${os_VERSION_ID} (${os_VERSION_CODENAME}).\n\n"
-        "${changelog_signature}\n\n${changelog_upstream}")
+        "${changelog_maintainer}  ${changelog_date}\n\n${changelog_upstream}")
     endif()
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_linux}/changelog)
 
-  # The manual page and the changelog go in compressed, as Debian keeps them. gzip -n leaves
-  # out the time stamp, so that the same sources give the same package.
+  # The manual page and the changelog go in compressed, as Debian keeps them, the changelog
+  # under the name Debian gives the changelog of a package's own revisions (changelog.Debian).
+  # gzip -n leaves out the time stamp, so that the same sources give the same package.
   set(packaging_gz ${CMAKE_BINARY_DIR}/packaging)
   foreach(file quenmar.6 changelog)
     set(source ${packaging_linux}/${file})
@@ -105,8 +110,17 @@ else()
   endforeach()
   add_custom_target(quenmar_gzipped_docs ALL DEPENDS ${packaging_gz_files})
   install(FILES ${packaging_gz}/quenmar.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${packaging_linux}/copyright ${packaging_gz}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenmar)
+  install(FILES ${packaging_linux}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenmar)
+  install(FILES ${packaging_gz}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenmar
+    RENAME changelog.Debian.gz)
+  # A stripped program also loses the compiler's notes (.comment, .note), as dh_strip leaves
+  # Debian's own programs: they only name the compilers that built it.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:quenmar>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -82,8 +82,22 @@ check_deb() {
   dpkg-deb -c "$deb" | awk '$2 != "root/root" { bad = 1; print "FAIL: not owned by root: " $0 } END { exit bad }' ||
     failures=$((failures + 1))
 
+  lintian_clean "$deb"
+
   dpkg -x "$deb" "$unpacked"
   check_deb_files "$unpacked" "${expected[Version]}"
+}
+
+# Debian's own checker, as the release the package is for has it, down to its notes (the
+# "I:" tags); none is let through.
+lintian_clean() {
+  local status=0
+  lintian --display-info --fail-on none "$1" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || status=$?
+  if [ $status -ne 0 ]; then
+    fail "lintian could not check $(basename "$1") (status $status): $(cat "$scratch/lintian.err")"
+  elif grep -q '^[EWI]: ' "$scratch/lintian.log"; then
+    fail "lintian on $(basename "$1"): $(cat "$scratch/lintian.log")"
+  fi
 }
 
 check_deb_files() {
@@ -153,28 +167,29 @@ check_deb_files() {
     fail "metainfo provides a binary other than $exec"
   [ "$(xml_text "${metainfo[0]}" "releases/release[1]" version)" = "$version" ] ||
     fail "metainfo's latest release is not $version"
+  local problem
+  while read -r problem; do
+    fail "metainfo screenshots: $problem"
+  done < <(screenshot_problems "${metainfo[0]}" "$root")
 
   # Debian's places for the licence and the changelog.
   grep -q '^License: Expat' "$unpacked/usr/share/doc/quenmar/copyright" 2>/dev/null ||
     fail "usr/share/doc/quenmar/copyright is missing or names no licence"
-  if [ -f "$unpacked/usr/share/doc/quenmar/changelog.gz" ]; then
-    zcat "$unpacked/usr/share/doc/quenmar/changelog.gz" >"$scratch/changelog"
+  if [ -f "$unpacked/usr/share/doc/quenmar/changelog.Debian.gz" ]; then
+    zcat "$unpacked/usr/share/doc/quenmar/changelog.Debian.gz" >"$scratch/changelog"
     [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$package_version" ] ||
       fail "the changelog's latest entry is not $package_version"
   else
-    fail "no usr/share/doc/quenmar/changelog.gz"
+    fail "no usr/share/doc/quenmar/changelog.Debian.gz"
   fi
 }
 
 # Runs appstreamcli's command $1 on $2; fails on an error, a warning, a hint or a remark,
-# all but two: the id has capitals (org.quenmar.Quenmar), because it is also the desktop
-# entry's name and the Wayland app id, which desktops write in that form; and Debian 12's
-# AppStream 0.16 does not know the <developer> tag, which AppStream 1.0 (Debian 13) asks for
-# in place of <developer_name>.
+# all but one: Debian 12's AppStream 0.16 does not know the <developer> tag, which AppStream
+# 1.0 (Debian 13) asks for in place of <developer_name>.
 appstream_clean() {
   if ! appstreamcli "$1" --no-net --pedantic "$2" >"$scratch/appstream.log" 2>&1 ||
-     grep -v -e '^P: [^ ]* cid-contains-uppercase-letter ' -e '^I: [^ ]* unknown-tag developer$' \
-       "$scratch/appstream.log" | grep -q '^[EWIP]: '; then
+     grep -v -e '^I: [^ ]* unknown-tag developer$' "$scratch/appstream.log" | grep -q '^[EWIP]: '; then
     fail "appstreamcli $1: $(cat "$scratch/appstream.log")"
   fi
 }
@@ -187,6 +202,43 @@ import xml.etree.ElementTree as ET
 node = ET.parse(sys.argv[1]).getroot().find(sys.argv[2])
 if node is not None:
     print(node.get(sys.argv[3]) if len(sys.argv) > 3 else (node.text or "").strip())
+EOF
+}
+
+# Prints a line for each screenshot of the metainfo file $1 that a software centre would not
+# show as described, and one if there is none: each image lies under the homepage, at the
+# path of a PNG in the source tree $2 (the README's pictures, docs/, published with the
+# site), of the size its width and height give.
+screenshot_problems() {
+  python3 - "$@" <<'EOF'
+import os
+import struct
+import sys
+import xml.etree.ElementTree as ET
+component = ET.parse(sys.argv[1]).getroot()
+homepage = component.findtext("url[@type='homepage']", "").strip()
+images = component.findall("screenshots/screenshot/image")
+if not images:
+    print("none")
+for image in images:
+    address = (image.text or "").strip()
+    if not homepage or not address.startswith(homepage):
+        print("%s is not under the homepage %s" % (address, homepage))
+        continue
+    path = os.path.join(sys.argv[2], address[len(homepage):])
+    try:
+        with open(path, "rb") as png:
+            header = png.read(24)
+    except OSError:
+        print("%s is no file of the source tree" % address)
+        continue
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        print("%s is not a PNG" % address)
+        continue
+    size = struct.unpack(">II", header[16:24])
+    given = (int(image.get("width", 0)), int(image.get("height", 0)))
+    if size != given:
+        print("%s is %d x %d, the metainfo says %d x %d" % ((address,) + size + given))
 EOF
 }
 

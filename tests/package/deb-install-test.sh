@@ -165,7 +165,7 @@ grep -qx 'ii  quenmar .*' "$work/installed.packages" || fail "quenmar is not ins
 
 # ---- What a desktop finds ------------------------------------------------------------------
 
-entry="$target/usr/share/applications/org.quenmar.Quenmar.desktop"
+entry="$target/usr/share/applications/org.quenmar.quenmar.desktop"
 if [ -f "$entry" ]; then
   desktop-file-validate "$entry" >"$work/desktop-file-validate.log" 2>&1 && [ ! -s "$work/desktop-file-validate.log" ] ||
     fail "desktop-file-validate: $(cat "$work/desktop-file-validate.log")"

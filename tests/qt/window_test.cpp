@@ -46,7 +46,7 @@ private slots:
     // The desktop links a window to its entry (and so to the icon) by the app id on Wayland,
     // which Qt takes from the desktop file name: it must be the installed entry's name.
     void desktopFileNameIsTheInstalledEntry() {
-        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quenmar.Quenmar"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quenmar.quenmar"));
         const QFileInfo entry(QStringLiteral(QUENMAR_DESKTOP_ENTRY));
         QVERIFY2(entry.exists(), qPrintable(entry.filePath()));
         QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), entry.fileName());

@@ -62,7 +62,7 @@ void initialiseToolkit() {
     application = new QApplication(argc, argv);
     // The name of the installed desktop entry: on Wayland it is the window's app id, by which
     // the desktop finds the entry and shows its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quenmar.Quenmar"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quenmar.quenmar"));
     QApplication::setWindowIcon(programIcon());
     // After main returns, as a C runtime exit routine: the loop is over and Qt shut down.
     runExitRoutinesAtExit();
