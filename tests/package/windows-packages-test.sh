@@ -39,11 +39,16 @@ fail() {
 # are saved then). Left out is what Wine writes of its own: on every start with a display,
 # the display adapter's driver date and the monitor's properties; and the debugger's
 # settings, the first time Wine's desktop process is left without its display as a session
-# of the end-to-end harness ends.
+# of the end-to-end harness ends; and the device classes' names and the network cards' key,
+# which Wine's own device set-up writes and, on a loaded machine, writes again part way
+# through a session (seen: the names and the key gone from the listing after the uninstall,
+# which touches neither).
 snapshot() {
   wineserver -w
   "$root/tests/package/wine_snapshot.py" "$WINEPREFIX" |
     grep -v -e '^value HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\[0-9]*: "DriverDateData"=' \
+            -e '^value HKLM\\System\\CurrentControlSet\\Control\\Class\\{[0-9A-F-]*}: @=' \
+            -e '^key HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards$' \
             -e '^[a-z]* HKLM\\System\\CurrentControlSet\\Enum\\DISPLAY\\' \
             -e '^[a-z]* HKCU\\Software\\Wine\\WineDbg\(:\|$\)' >"$work/$1.txt" || true
 }
