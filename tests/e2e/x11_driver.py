@@ -11,7 +11,7 @@ import re
 import shutil
 import subprocess
 
-from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, OTHER_WINDOWS, QUEUED_INPUT, Driver
+from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MSAA, OTHER_WINDOWS, QUEUED_INPUT, Driver
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -286,12 +286,13 @@ class WineDriver(X11Driver):
     leaves the main window live beside it; the task-modal outcome box disables the window,
     which takes no close request until the box has gone."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MSAA))
     start_timeout = 60
     exit_timeout = 15
 
     def __init__(self, session, target, processes, launch):
         self.wine = launch.command[0]  # how Wine is run, for asking its server what still runs
+        self.processes = processes  # the reader of msaa.py runs beside the program, stopped with it
         super().__init__(session, target, processes, launch)
 
     def check_outcome_box(self, box, text):
