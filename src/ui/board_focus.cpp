@@ -72,8 +72,7 @@ void onBoardKey(int key) {
         return;
     }
     if (key == BoardKeyAct) {
-        const PixelPoint origin = cellOrigin(focus.cell);
-        playTurnAt(origin.x + SpriteSize / 2, origin.y + SpriteSize / 2, 0);
+        actOnCell(focus.cell);
         return;
     }
     setFocus({focusMove(focus.cell, key), true});
@@ -82,6 +81,22 @@ void onBoardKey(int key) {
 void onCanvasPress(int x, int y, int keys) {
     setFocus({focus.cell, false});
     playTurnAt(x, y, keys);
+}
+
+void focusOnCell(int cell) {
+    if (gameState.phase == Idle || cell < 1 || cell > CellCount) return;
+    setFocus({cell, true});
+}
+
+void actOnCell(int cell) {
+    if (cell < 1 || cell > CellCount) return;
+    const PixelPoint origin = cellOrigin(cell);
+    playTurnAt(origin.x + SpriteSize / 2, origin.y + SpriteSize / 2, 0);
+}
+
+bool cellTakesPress(int cell) {
+    return gameState.phase == Playing && cell >= 1 && cell <= CellCount && cell != gameState.catCell &&
+           at(gameState.board, cell) == Open;
 }
 
 void focusOnNewGame() {

@@ -34,6 +34,14 @@ void onBoardKey(int key);
 // A left press on the canvas: hides the focus, then the turn, as onBoardClick has it.
 void onCanvasPress(int x, int y, int keys);
 
+// For assistive technology, which reaches a cell directly rather than by keys. focusOnCell
+// shows the focus on `cell` (before the first game, nothing happens); actOnCell plays the
+// turn a left press at the cell's disc centre would, leaving the focus as it is; and
+// cellTakesPress says whether such a press would play a turn now.
+void focusOnCell(int cell);
+void actOnCell(int cell);
+bool cellTakesPress(int cell);
+
 // The Start game command's part: the focus goes back to the centre cell, shown or not.
 void focusOnNewGame();
 

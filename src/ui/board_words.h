@@ -19,6 +19,9 @@ inline constexpr GbkText BoardBeforeFirstGameText =
 inline constexpr GbkText BoardKeysText =
     "\xb7\xbd\xcf\xf2\xbc\xfc\xd2\xc6\xb6\xaf\xa3\xac\xbf\xd5\xb8\xf1\xbc\xfc\xb7\xc5\xd5\xa4\xc0\xb8\xa1\xa3";
 
+// 放栅栏 (put a fence): what acting on a free cell does, as a reader offers it.
+inline constexpr GbkText PutFenceText = "\xb7\xc5\xd5\xa4\xc0\xb8";
+
 // What a cell holds as a reader names it.
 // 空地 (free), 猫 (cat), 栅栏 (fence), 障碍 (obstacle)
 inline constexpr GbkText FreeCellWord = "\xbf\xd5\xb5\xd8";

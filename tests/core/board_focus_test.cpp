@@ -246,3 +246,53 @@ TEST(FocusRingTest, TwoBandsInsideTheCellsBoxAtLeastTwoPixelsEach) {
         EXPECT_TRUE(covered[0] && covered[2 * 40 + 2] && !covered[4 * 40 + 4]) << cell;
     }
 }
+
+// Assistive technology reaches cells directly: acting on a cell is the press at its disc's
+// centre, and cellTakesPress says beforehand exactly where such a press plays a turn.
+TEST_F(BoardKeysTest, ActingOnACellIsAPressThereAndTakesPressSaysWhereOneCounts) {
+    EXPECT_FALSE(cellTakesPress(40)) << "before the first game";
+    focusOnCell(40);
+    EXPECT_FALSE(boardFocus().shown) << "before the first game there is nothing to focus";
+
+    startQuietGame();
+    fence({40});
+    struct Case {
+        int cell;
+        const char* what;
+    };
+    for (const Case& c : {Case{61, "the cat"}, Case{40, "a fence"}, Case{111, "an obstacle"}, Case{0, "no cell"},
+                          Case{122, "no cell"}, Case{30, "a free cell"}}) {
+        const bool takes = cellTakesPress(c.cell);
+        const Snapshot before = snapshot();
+        actOnCell(c.cell);
+        EXPECT_EQ(takes, !(snapshot() == before)) << c.what << " " << c.cell;
+    }
+    EXPECT_FALSE(boardFocus().shown) << "acting leaves a hidden focus hidden";
+
+    scripted::reset();
+    createMainWindow(mainWindowDescription());
+    startQuietGame();
+    fence({40});
+    pressCell(30);
+    const Snapshot byPress = snapshot();
+    scripted::reset();
+    createMainWindow(mainWindowDescription());
+    startQuietGame();
+    fence({40});
+    actOnCell(30);
+    EXPECT_EQ(snapshot(), byPress);
+}
+
+TEST_F(BoardKeysTest, FocusingACellShowsTheFocusThere) {
+    startQuietGame();
+    focusOnCell(7);
+    EXPECT_TRUE(boardFocus().shown);
+    EXPECT_EQ(boardFocus().cell, 7);
+    EXPECT_EQ(scripted::focusMoves().back(), 7);
+    fence({50, 51, 60, 62, 72});
+    actOnCell(73);  // trapped: after the outcome nothing takes a press, but the focus moves
+    ASSERT_EQ(gameState.phase, Over);
+    EXPECT_FALSE(cellTakesPress(30));
+    focusOnCell(30);
+    EXPECT_EQ(boardFocus().cell, 30);
+}

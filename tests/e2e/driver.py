@@ -31,6 +31,7 @@ KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the 
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
+MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
 
 
 class Driver(abc.ABC):

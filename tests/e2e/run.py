@@ -10,7 +10,8 @@ a fresh session, each scenario in a fresh run of the program.
 
 The targets are the entries of targets.py. --program is a command line (split as a shell
 would, without running one), quenmar.exe, or the page's folder. --only picks scenarios by
-id (a prefix matches: --only close/ runs every closing case). Prints PASS or FAIL for each;
+id (a prefix matches: --only close/ runs every closing case), --skip leaves rows out the same
+way. Prints PASS or FAIL for each;
 a failure leaves the screen as a PNG, the traceback and the program's output in --work-dir.
 --known-failure ID=MESSAGE marks a row that meets a known fault of the program, named by
 the message of the check that finds it: that check notes it and the row goes on, the rest of
@@ -117,6 +118,7 @@ def parse(arguments=None):
                         help="the page is the test build that can be told to meet a fatal fault")
     parser.add_argument("--assets", default=ASSETS, help="the folder holding the sprite GIFs")
     parser.add_argument("--only", action="append", default=[], help="scenario ids (or their prefixes) to run")
+    parser.add_argument("--skip", action="append", default=[], help="scenario ids (or their prefixes) not to run")
     parser.add_argument("--known-failure", action="append", default=[], metavar="ID=MESSAGE",
                         help="a row that meets a known fault of the program, and the message of the check that "
                              "finds it")
@@ -165,7 +167,8 @@ def play(options, target, launch, board, failures):
         features = target.driver.features_in(session)
         rows = [row for row in table(board, options.seed, options.events)
                 if row.applies(target.driver, features)
-                and (not options.only or any(row.id == only or row.id.startswith(only) for only in options.only))]
+                and (not options.only or any(row.id == only or row.id.startswith(only) for only in options.only))
+                and not any(row.id == skip or row.id.startswith(skip) for skip in options.skip)]
         if not rows:
             print("no scenario matches " + " ".join(options.only))
             return 2

@@ -19,7 +19,7 @@ import random
 import time
 
 from driver import (EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
-                    MENUS_BY_MOUSE, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
+                    MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, check_known, wait_for
@@ -918,4 +918,6 @@ def table(board, seed=1204, events=1000):
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))
              for which in FAULTS]
+    import msaa  # it plays through this module's helpers
+    rows += msaa.rows(board, Row, needs, MSAA)
     return rows

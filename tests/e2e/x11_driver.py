@@ -11,7 +11,7 @@ import re
 import shutil
 import subprocess
 
-from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, OTHER_WINDOWS,
+from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, MSAA, OTHER_WINDOWS,
                     QUEUED_INPUT, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
@@ -432,13 +432,14 @@ class WineDriver(X11Driver):
     leaves the main window live beside it; the task-modal outcome box disables the window,
     which takes no close request until the box has gone."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE, MSAA))
     double_click_ms = 500  # Windows' default double-click time, Wine's too
     start_timeout = 60
     exit_timeout = 15
 
     def __init__(self, session, target, processes, launch):
         self.wine = launch.command[0]  # how Wine is run, for asking its server what still runs
+        self.processes = processes  # the reader of msaa.py runs beside the program, stopped with it
         super().__init__(session, target, processes, launch)
 
     def base_environment(self):

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/board_accessible.h"
 #include "platform/win32/dpi_scale.h"
 #include "platform/win32/modifier_keys.h"
 #include "platform/win32/resource.h"
@@ -134,6 +135,8 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_LBUTTONDBLCLK:
             // The second press of a double-click: it is not a press, and reaches no handler.
             return 0;
+        case WM_GETOBJECT:
+            return answerGetObject(window, wParam, lParam);
         case WM_DESTROY:
             onDestroy();
             return 0;
@@ -188,7 +191,3 @@ void repaintCanvas(Rect area) {
     const RECT changed{area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
     InvalidateRect(canvas, &changed, FALSE);
 }
-
-// Assistive technology is not told yet: these keep the seam whole until it is.
-void boardFocusMoved(int /*cell*/) {}
-void boardChanged(GbkText /*news*/) {}

@@ -1,0 +1,8 @@
+// The board canvas for screen readers: what the canvas answers to WM_GETOBJECT.
+#pragma once
+
+#include <windows.h>
+
+// The canvas's answer to WM_GETOBJECT: its client object as an IAccessible table of the
+// board's cells; every other object as the system makes it.
+LRESULT answerGetObject(HWND canvas, WPARAM wParam, LPARAM lParam);
