@@ -31,6 +31,7 @@ KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the 
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
+BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
 
 
 class Driver(abc.ABC):
@@ -213,6 +214,10 @@ class Driver(abc.ABC):
     def focused(self):
         """(role, name) of what has the keyboard, as assistive technology finds it
         (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
+    def num_lock(self, on):
+        """Turns the keypad's NumLock on or off, and waits until it is (BOARD_KEYS)."""
         raise NotImplementedError
 
     def screens_before_and_after_start(self):
