@@ -4,12 +4,14 @@
 // canvas's picture, never into it, at the board's scale.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
 #include "platform/toolkit.h"
 #include "platform/win32/board_canvas.h"
+#include "platform/win32/dpi_scale.h"
 #include "platform/win32/main_window.h"
 #include "ui/board_focus.h"
 #include "ui/canvas.h"
@@ -20,6 +22,7 @@ namespace {
 class BoardKeyboardTest : public MainWindowTest {
 protected:
     void TearDown() override {
+        if (gameState.board.items != nullptr) releaseGameState();
         gameState.phase = Idle;
         resetBoardFocus();
         MainWindowTest::TearDown();
@@ -158,19 +161,67 @@ COLORREF expectedPixel(int x, int y, int ringCell) {
     return static_cast<COLORREF>(readPixel(x, y));
 }
 
+// The canvas window as the screen shows it, read in one go (a GetPixel a pixel would ask the
+// display for each): canvas pixel (x, y) is the block at (x, y) times the scale.
+class ShownCanvas {
+public:
+    ShownCanvas() : scale_(boardScale()), width_(CanvasWidth * scale_) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(info.bmiHeader), width_, -CanvasHeight * scale_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        HWND canvas = boardCanvasWindow();
+        HDC windowDc = GetDC(canvas);
+        memoryDc_ = CreateCompatibleDC(windowDc);
+        bitmap_ = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        previous_ = SelectObject(memoryDc_, bitmap_);
+        BitBlt(memoryDc_, 0, 0, width_, CanvasHeight * scale_, windowDc, 0, 0, SRCCOPY);
+        GdiFlush();
+        ReleaseDC(canvas, windowDc);
+    }
+    ~ShownCanvas() {
+        SelectObject(memoryDc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(memoryDc_);
+    }
+    ShownCanvas(const ShownCanvas&) = delete;
+    ShownCanvas& operator=(const ShownCanvas&) = delete;
+
+    // The colour of canvas pixel (x, y), CLR_INVALID unless its whole block is of one colour.
+    COLORREF at(int x, int y) const {
+        const COLORREF colour = screen(x * scale_, y * scale_);
+        for (int dy = 0; dy < scale_; ++dy) {
+            for (int dx = 0; dx < scale_; ++dx) {
+                if (screen(x * scale_ + dx, y * scale_ + dy) != colour) return CLR_INVALID;
+            }
+        }
+        return colour;
+    }
+
+private:
+    COLORREF screen(int x, int y) const {
+        const std::uint32_t pixel = bits_[static_cast<std::size_t>(y) * width_ + x];  // blue, green, red
+        return RGB(pixel >> 16 & 0xff, pixel >> 8 & 0xff, pixel & 0xff);
+    }
+    int scale_;
+    int width_;
+    HDC memoryDc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+};
+
 // Every pixel of the cells' boxes and a pixel's rim around them, as the screen shows them.
 void expectShown(std::initializer_list<int> cells, int ringCell, const char* when) {
     UpdateWindow(boardCanvasWindow());
+    const ShownCanvas shown;
     int wrong = 0;
     for (const int cell : cells) {
         const Rect box = cellBox(cell);
         for (int y = box.y - 1; y <= box.y + box.height; ++y) {
             for (int x = box.x - 1; x <= box.x + box.width; ++x) {
                 if (x < 0 || y < 0 || x >= CanvasWidth || y >= CanvasHeight) continue;
-                const COLORREF shown = shownPixel(boardCanvasWindow(), x, y);
-                if (shown != expectedPixel(x, y, ringCell) && wrong++ < 5) {
-                    ADD_FAILURE() << when << ": canvas pixel (" << x << ", " << y << ") shows " << std::hex << shown
-                                  << ", not " << expectedPixel(x, y, ringCell);
+                if (shown.at(x, y) != expectedPixel(x, y, ringCell) && wrong++ < 5) {
+                    ADD_FAILURE() << when << ": canvas pixel (" << x << ", " << y << ") shows " << std::hex
+                                  << shown.at(x, y) << ", not " << expectedPixel(x, y, ringCell);
                 }
             }
         }
@@ -179,7 +230,8 @@ void expectShown(std::initializer_list<int> cells, int ringCell, const char* whe
 }
 
 TEST_F(BoardKeyboardTest, TheFocusRingIsDrawnOverThePictureAndNeverIntoIt) {
-    // A game under way as far as the focus is concerned; the board's picture is the pattern.
+    // A game under way with an empty board; the board's picture is the pattern.
+    createGameState();
     gameState.phase = Playing;
     paintPattern(61);
     paintPattern(62);
