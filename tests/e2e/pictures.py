@@ -111,7 +111,8 @@ class Board:
         """Each cell's kind; fails unless the whole canvas is exactly what drawing can leave
         (no focus ring)."""
         kinds, focus = self.read_with_focus(canvas)
-        check(focus is None, "cell %d shows the focus ring" % focus)
+        if focus is not None:
+            raise Failure("cell %d shows the focus ring" % focus)
         return kinds
 
     def read_with_focus(self, canvas):

@@ -121,7 +121,7 @@ void onPaint(HWND window) {
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, area.left * scale, area.top * scale, width * scale, height * scale, screenImage.dc, area.left,
                    area.top, width, height, SRCCOPY);
-        // drawFocusRing(dc, paint.rcPaint);
+        drawFocusRing(dc, paint.rcPaint);
     }
     EndPaint(window, &paint);
 }
