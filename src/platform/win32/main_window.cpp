@@ -117,6 +117,10 @@ void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     fitClientArea();
 }
 
+void giveBoardTheKeyboard() {
+    if (HWND canvas = boardCanvasWindow()) SetFocus(canvas);
+}
+
 void onDestroy() {
     mainWindow = nullptr;
     // The program's only window is gone: the message loop ends with status 0.
@@ -133,8 +137,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_SETFOCUS:
             // Activated (the system focuses the window itself), or back from a box or a menu:
             // the keyboard belongs to the board whenever the window has it.
-            if (HWND canvas = boardCanvasWindow()) SetFocus(canvas);
+            giveBoardTheKeyboard();
             return 0;
+        case WM_SIZE:
+            // Restored from a minimised state: activated while minimised, the window was given
+            // no focus, and its keys would reach nothing.
+            if (wParam == SIZE_RESTORED && GetActiveWindow() == window && GetFocus() == nullptr) giveBoardTheKeyboard();
+            break;
         case WM_KEYDOWN:
             if (onKeyDown(window, wParam)) return 0;
             break;
