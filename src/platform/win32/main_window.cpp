@@ -139,10 +139,14 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // the keyboard belongs to the board whenever the window has it.
             giveBoardTheKeyboard();
             return 0;
-        case WM_SIZE:
-            // Restored from a minimised state: activated while minimised, the window was given
-            // no focus, and its keys would reach nothing.
-            if (wParam == SIZE_RESTORED && GetActiveWindow() == window && GetFocus() == nullptr) giveBoardTheKeyboard();
+        case WM_ACTIVATE:
+            // The board has the keyboard however the window was activated: activated while
+            // minimised (a restore), the default would leave it without any focus, and the
+            // board's keys would reach nothing.
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                giveBoardTheKeyboard();
+                return 0;
+            }
             break;
         case WM_KEYDOWN:
             if (onKeyDown(window, wParam)) return 0;
