@@ -32,6 +32,7 @@ SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly 
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
 MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
+BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
 
 
 class Driver(abc.ABC):
@@ -232,6 +233,10 @@ class Driver(abc.ABC):
         """The box `box` told that it has closed, as a toolkit that sends that news a moment
         later may tell it after the input that followed, which may have shown the box again
         (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
+    def num_lock(self, on):
+        """Turns the keypad's NumLock on or off, and waits until it is (BOARD_KEYS)."""
         raise NotImplementedError
 
     def screens_before_and_after_start(self):

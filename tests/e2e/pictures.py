@@ -3,7 +3,8 @@ decodes them: a decoder of its own, not the program's, so that a fault in the pr
 decoding cannot hide itself.
 
 Board.read turns a canvas read off the screen into each cell's kind ("open", "cat", "fence",
-"obstacle") and fails unless every pixel is exactly what drawing can leave there.
+"obstacle") and fails unless every pixel is exactly what drawing can leave there;
+Board.read_with_focus also finds the board focus's ring, drawn over one cell's picture.
 """
 
 import os
@@ -18,6 +19,22 @@ PLAIN_CANVAS = GREY * (CANVAS[0] * CANVAS[1])
 SPRITE_FILES = {"empty": "empty_cell", "cat": "cat", "fence": "fence", "obstacle": "obstacle"}
 # A press here lands on the disc of the cell, whatever the cell shows.
 DISC_MIDDLE = (20, 20)
+# The board focus's ring inside a cell's box: a dark band at the box's edge, a light one inside
+# it, each this many canvas pixels wide.
+RING_BANDS = (bytes((0, 0, 0)), bytes((255, 255, 255)))
+RING_BAND = 2
+
+
+def ring_colour(x, y):
+    """The ring's colour at (x, y) of a cell's box, or None where the picture shows through."""
+    depth = min(x, y, SPRITE - 1 - x, SPRITE - 1 - y)
+    return RING_BANDS[depth // RING_BAND] if depth < RING_BAND * len(RING_BANDS) else None
+
+
+def ringed(picture):
+    """A cell's picture with the focus ring over it."""
+    return b"".join(ring_colour(x, y) or picture[(y * SPRITE + x) * 3:(y * SPRITE + x + 1) * 3]
+                    for y in range(SPRITE) for x in range(SPRITE))
 
 
 def decode_sprite(path):
@@ -75,6 +92,14 @@ class Board:
                   "the middle of a disc can be grey")
             check(picture[(SPRITE + 1) * 3:][:3] == GREY and picture[(38 * SPRITE + 38) * 3:][:3] == GREY,
                   "a cell box's corner can be other than grey")
+        # The same pictures under the focus ring; the ring hides only the box's rim, which
+        # tells no kind from another.
+        self.focused_pictures = {}
+        for picture, kind in pictures.items():
+            under = ringed(picture)
+            check(self.focused_pictures.get(under, kind) == kind, "under the ring a %s looks like a %s" % (
+                kind, self.focused_pictures.get(under)))
+            self.focused_pictures[under] = kind
 
     def box(self, canvas, cell):
         x, y = cell_origin(cell)
@@ -83,14 +108,28 @@ class Board:
                         for row in range(SPRITE))
 
     def read(self, canvas):
-        """Each cell's kind; fails unless the whole canvas is exactly what drawing can leave."""
+        """Each cell's kind; fails unless the whole canvas is exactly what drawing can leave
+        (no focus ring)."""
+        kinds, focus = self.read_with_focus(canvas)
+        if focus is not None:
+            raise Failure("cell %d shows the focus ring" % focus)
+        return kinds
+
+    def read_with_focus(self, canvas):
+        """Each cell's kind, and the cell that shows the focus ring (None if none does); fails
+        unless the whole canvas is exactly what drawing can leave with the ring over at most
+        one cell."""
         check(len(canvas) == self.width * self.height * 3, "not a whole canvas")
         kinds = {}
+        focus = None
         expected = bytearray(PLAIN_CANVAS)
         row_bytes = self.width * 3
         for cell in CELLS:
             picture = self.box(canvas, cell)
             kind = self.pictures.get(picture)
+            if kind is None and picture in self.focused_pictures:
+                check(focus is None, "cells %d and %d both show the focus ring" % (focus or 0, cell))
+                focus, kind = cell, self.focused_pictures[picture]
             check(kind is not None, "cell %d shows none of the pictures a cell can show" % cell)
             kinds[cell] = kind
             x, y = cell_origin(cell)
@@ -100,7 +139,7 @@ class Board:
         if bytes(expected) != canvas:
             first = next(i for i in range(len(canvas)) if canvas[i] != expected[i]) // 3
             raise Failure("canvas pixel (%d, %d) is not the grey background" % (first % self.width, first // self.width))
-        return kinds
+        return kinds, focus
 
     def first_board(self, obstacles):
         """The canvas of a first game exactly as drawn from the sprites: discs everywhere,

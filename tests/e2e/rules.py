@@ -176,3 +176,50 @@ class Game:
         hardly hinder it, so the cat soon escapes."""
         free = [cell for cell in CELLS if self.counts(cell)]
         return max(free, key=lambda cell: (steps_between(cell, self.cat), -cell))
+
+
+# ---- The board focus: the cell the keys act on ----------------------------------------------
+
+# The keys that move the board focus, by xdotool's names. The keypad's keys go by their place
+# on the keyboard (named here as NumLock off makes them; with it on the same keys send
+# digits): 7, 9, 1 and 3 to the neighbours up and down, 4 and 6 along the row.
+KEYPAD_DIRECTIONS = {"KP_Home": 0, "KP_Prior": 1, "KP_Left": 2, "KP_Right": 3, "KP_End": 4, "KP_Next": 5}
+FOCUS_KEYS = ("Left", "Right", "Up", "Down", "Home", "End", "ctrl+Home", "ctrl+End") + tuple(KEYPAD_DIRECTIONS)
+ACT_KEYS = ("space", "Return")
+
+
+def focus_after(cell, key):
+    """Where `key` moves the board focus from `cell`: it stops at the board's edge."""
+    row, column = divmod(cell - 1, SIDE)
+    if key in KEYPAD_DIRECTIONS:
+        return NEIGHBOURS[cell][KEYPAD_DIRECTIONS[key]] or cell
+    moves = {
+        "Left": cell - 1 if column > 0 else cell,
+        "Right": cell + 1 if column < SIDE - 1 else cell,
+        # Up and Down keep the column number, whichever way the rows are shifted.
+        "Up": cell - SIDE if row > 0 else cell,
+        "Down": cell + SIDE if row < SIDE - 1 else cell,
+        "Home": row * SIDE + 1,
+        "End": row * SIDE + SIDE,
+        "ctrl+Home": 1,
+        "ctrl+End": SIDE * SIDE,
+    }
+    return moves[key]
+
+
+def keys_to(start, goal, rng):
+    """A shortest run of FOCUS_KEYS from cell `start` to cell `goal`, the ties broken by `rng`
+    so that a game uses every kind of key."""
+    way = {start: []}
+    frontier = [start]
+    while goal not in way:
+        reached = []
+        for cell in frontier:
+            for key in rng.sample(FOCUS_KEYS, len(FOCUS_KEYS)):
+                after = focus_after(cell, key)
+                if after not in way:
+                    way[after] = way[cell] + [key]
+                    reached.append(after)
+        rng.shuffle(reached)
+        frontier = reached
+    return way[goal]

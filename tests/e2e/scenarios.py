@@ -18,10 +18,12 @@ import contextlib
 import random
 import time
 
-from driver import (EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
-                    MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
+from driver import (BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE,
+                    MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART,
+                    SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
-from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
+from rules import (ACT_KEYS, CANVAS, CAT_START, CELLS, FOCUS_KEYS, OBSTACLES, SPRITE, Game, cells_of, cell_origin,
+                   focus_after, keys_to, on_border, steps_between)
 from session import Failure, check, check_known, wait_for
 
 NEW_GAME = ("alt+f", "s")
@@ -858,6 +860,223 @@ def fatal_fault(program, board, which):
     check(status & 0xFF == 0xFF, "exit status %d after a fatal fault" % status)
 
 
+# ---- The board by keyboard ------------------------------------------------------------------
+
+def board_and_focus_become(program, board, expected, focus, what, timeout=10.0):
+    """Waits for the board the model expects with the focus ring on cell `focus` alone (None:
+    on no cell); fails, naming what differs, if it never comes."""
+    last = [None, None, None]
+
+    def probe():
+        try:
+            last[:] = board.read_with_focus(program.canvas()) + (None,)
+        except Failure as failure:
+            last[:] = [None, None, str(failure)]
+        return last[0] == expected and last[1] == focus
+    try:
+        wait_for(what, probe, timeout=timeout)
+    except Failure:
+        if last[0] is None:
+            found = last[2]
+        else:
+            found = "; ".join(differences(expected, last[0]) + (
+                ["the ring on cell %s, not on %s" % (last[1], focus)] if last[1] != focus else []))
+        raise Failure("%s: the board never became the expected one: %s" % (what, found)) from None
+
+
+def changed_outside(before, after, cells):
+    """The first canvas pixel that differs between two canvases outside the boxes of `cells`,
+    or None."""
+    boxes = [cell_origin(cell) for cell in cells]
+    for at in range(0, len(before), 3):
+        if before[at:at + 3] != after[at:at + 3]:
+            x, y = at // 3 % CANVAS[0], at // 3 // CANVAS[0]
+            if not any(bx <= x < bx + SPRITE and by <= y < by + SPRITE for bx, by in boxes):
+                return (x, y)
+    return None
+
+
+@contextlib.contextmanager
+def num_lock_on(program):
+    """The keypad sends digits while the context lasts; NumLock is off again after it, as the
+    other scenarios expect."""
+    program.num_lock(True)
+    try:
+        yield
+    finally:
+        program.num_lock(False)
+
+
+class KeyPlayer:
+    """Plays by keys alone, keeping the model of the game and of the board focus in step."""
+
+    def __init__(self, program, board, game, rng):
+        self.program, self.board, self.game, self.rng = program, board, game, rng
+        self.focus = CAT_START
+
+    def move_to(self, cell, what=None):
+        """Moves the focus to `cell` by a shortest run of keys; checks that the ring is there
+        and the board unchanged."""
+        keys = keys_to(self.focus, cell, self.rng)
+        if keys:
+            self.program.keys(*keys)
+        board_and_focus_become(self.program, self.board, self.game.kinds(), cell, what or "the keys %s from cell %d to %d"
+                               % (" ".join(keys), self.focus, cell))
+        self.focus = cell
+
+    def turn(self, cell):
+        """Moves the focus to `cell` and acts there with Space or Return; checks the board the
+        model expects, the ring still on that cell. An outcome box is moved off the board."""
+        self.move_to(cell)
+        act = self.rng.choice(ACT_KEYS)
+        outcome = self.game.press(cell)
+        self.program.keys(act)
+        what = "%s on cell %d" % (act, cell)
+        if outcome in ("trapped", "escaped"):
+            box = wait_for("the outcome box", lambda: self.program.boxes(GAME_OVER), timeout=15)
+            check(len(box) == 1, "%d outcome boxes" % len(box))
+            self.program.uncover_board(box[0])
+        board_and_focus_become(self.program, self.board, self.game.kinds(), cell, what)
+        if self.game.playing:
+            # Only a first look; the next turn's keys are the barrier (see turn()).
+            check(not self.program.boxes(GAME_OVER), "%s: an outcome box with the cat inside the board" % what)
+        return outcome
+
+
+def keys_game(program, board, choose, outcome_wanted):
+    """A whole game by keys alone: before the first game the board's keys do nothing; the
+    first key shows the focus on the centre cell without moving it; each turn moves it by a
+    shortest run of keys (every kind: arrows, Home and End with and without Ctrl, the keypad
+    with NumLock on and off) and acts with Space or Return, the board and the ring checked
+    against the model each time; after the outcome the focus still moves and acting does
+    nothing; Escape then ends the program."""
+    rng = random.Random(24)
+    program.activate()
+    program.keys("Left", "KP_Home", "space", "Return")
+    handled(program)
+    canvas_stays(program, PLAIN_CANVAS, "the board's keys before the first game changed the board")
+    game = start_game(program, board)
+    player = KeyPlayer(program, board, game, rng)
+    program.keys(rng.choice(FOCUS_KEYS))
+    board_and_focus_become(program, board, game.kinds(), CAT_START, "the first key: the focus shown where it is")
+    with num_lock_on(program):
+        for _ in range(3):
+            if game.playing:
+                player.turn(choose(game))
+    for _ in range(len(CELLS)):
+        if not game.playing:
+            break
+        player.turn(choose(game))
+    if game.outcome != outcome_wanted:
+        return False  # a board where the strategy did not lead to this outcome; play another
+    box = program.boxes(GAME_OVER)
+    check(len(box) == 1, "%d outcome boxes" % len(box))
+    program.check_outcome_box(box[0], OUTCOME_TEXTS[game.outcome].format(fences=game.fences()))
+    close_box(program, GAME_OVER)
+
+    # The finished board can still be gone over by keys, but acting on it does nothing.
+    free = [cell for cell in CELLS if cell != game.cat and game.board[cell] == 0 and cell != player.focus]
+    if free:
+        player.move_to(free[0], "the focus moved after the outcome")
+        program.keys(*ACT_KEYS)
+        handled(program)
+        board_and_focus_become(program, board, game.kinds(), player.focus, "acting on a game that is over",
+                               timeout=5.0)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
+# Every key that moves the focus once, each moving it, the keypad's again with NumLock on,
+# from the centre cell (61): Home and keypad 7 (the same key code with NumLock off) go to
+# different cells.
+FOCUS_TOUR = ("Left", "Right", "Up", "Down", "KP_Home", "KP_Next", "KP_Prior", "KP_End", "KP_Left", "KP_Right",
+              "Home", "End", "ctrl+Home", "ctrl+End", "Home", "KP_Prior")
+KEYPAD_TOUR = ("KP_Home", "KP_Right", "KP_Next", "KP_Left", "KP_End", "KP_Prior")
+
+
+def focus_ring(program, board):
+    """The focus ring's pixels: hidden in a new game; shown by the first key on the centre
+    cell with nothing else changed; moved by every key, each move changing nothing outside
+    the two cells' boxes and leaving nothing behind; exactly each kind of cell's picture under
+    it (the cat, an open cell, an obstacle, a fence put by a key); kept through a minimise and
+    a new game; hidden by a press on the grey under it, which plays nothing (the ring is not
+    in the picture a press reads); then the mouse alone, with the screen exactly today's."""
+    rng = random.Random(25)
+    game = start_game(program, board)
+    check(program.canvas() == board.first_board(cells_of(game.kinds(), "obstacle")),
+          "a new game shows more than the sprites at their cells")
+    player = KeyPlayer(program, board, game, rng)
+    seen = {}  # the kinds of cell the ring has been seen on
+
+    def step(key):
+        before = program.canvas()
+        start, player.focus = player.focus, focus_after(player.focus, key)
+        check(player.focus != start, "the tour's key %s does not move the focus from cell %d" % (key, start))
+        program.keys(key)
+        board_and_focus_become(program, board, game.kinds(), player.focus, "%s from cell %d" % (key, start))
+        outside = changed_outside(before, program.canvas(), [start, player.focus])
+        check(outside is None, "%s from cell %d changed canvas pixel %s" % (key, start, outside))
+        seen[game.kinds()[player.focus]] = player.focus
+
+    before = program.canvas()
+    program.keys("Up")
+    board_and_focus_become(program, board, game.kinds(), CAT_START, "the first key: the ring shown, not moved")
+    outside = changed_outside(before, program.canvas(), [CAT_START])
+    check(outside is None, "showing the ring changed canvas pixel %s" % (outside,))
+    seen["cat"] = CAT_START
+    for key in FOCUS_TOUR:
+        step(key)
+    with num_lock_on(program):
+        for key in KEYPAD_TOUR:
+            step(key)
+
+    player.move_to(cells_of(game.kinds(), "obstacle")[0])
+    seen["obstacle"] = player.focus
+    fence = escaping(game)
+    if player.turn(fence) not in ("moved", "stayed"):
+        return False
+    seen["fence"] = fence
+    player.move_to(next(cell for cell in CELLS if game.counts(cell)))
+    seen["open"] = player.focus
+    check(set(seen) == {"cat", "open", "obstacle", "fence"}, "the ring was seen on only %s" % seen)
+
+    before = program.canvas()
+    program.minimise_and_restore()
+    wait_for("the board and the ring after restoring", lambda: program.canvas_or_none() == before)
+
+    # A new game keeps the ring shown, on the centre cell.
+    program.keys(*NEW_GAME)
+
+    def new_board():
+        try:
+            kinds, ring = board.read_with_focus(program.canvas())
+        except Failure:
+            return None
+        fresh = (cells_of(kinds, "cat") == [CAT_START] and not cells_of(kinds, "fence")
+                 and len(cells_of(kinds, "obstacle")) == OBSTACLES)
+        return kinds if fresh and ring == CAT_START else None
+    game = player.game = Game(wait_for("a new game with the ring on the centre cell", new_board, timeout=15))
+    player.focus = CAT_START
+
+    # The ring's dark corner covers the box's grey corner: a press there hides the ring and
+    # plays nothing, as on the grey it shows without the ring.
+    free = next(cell for cell in CELLS if game.counts(cell) and not on_border(cell))
+    player.move_to(free)
+    x, y = cell_origin(free)
+    program.click((x + 1, y + 1))
+    board_and_focus_become(program, board, game.kinds(), None, "a press on the ring's corner: the ring hidden")
+    handled(program)
+    board_stays(program, board, game.kinds(), "a press on the grey under the ring played a turn")
+
+    # The mouse alone from here: the screen is exactly what it is for a mouse-only player.
+    for _ in range(2):
+        if game.playing:
+            turn(program, board, game, escaping(game))
+    program.check_screen()
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 # ---- The table ------------------------------------------------------------------------------
 
 Row = collections.namedtuple("Row", "id name scenario applies")
@@ -914,6 +1133,12 @@ def table(board, seed=1204, events=1000):
             lambda program: refused_sync_compile(program, board), needs(SYNC_COMPILES_REFUSED)),
         Row("offline", "kept for offline play: a whole game with the server gone, a change shown on the next visit",
             lambda program: offline(program, board), needs(OFFLINE)),
+        Row("keys/game", "a whole game by keys alone that the cat escapes",
+            lambda program: keys_game(program, board, escaping, "escaped"), needs(BOARD_KEYS)),
+        Row("keys/trap", "a whole game by keys alone in which the cat is trapped",
+            lambda program: keys_game(program, board, trapping, "trapped"), needs(BOARD_KEYS)),
+        Row("keys/focus-ring", "the focus ring's pixels: shown, moved, on each kind of cell, hidden by a press",
+            lambda program: focus_ring(program, board), needs(BOARD_KEYS)),
     ]
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))

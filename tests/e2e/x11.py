@@ -261,6 +261,11 @@ class XConnection:
             time.sleep(pause)
             pause = min(pause * 2, 0.01)
 
+    def modifiers(self):
+        """The modifier and button mask of the pointer's state: Mod2 (0x10) while NumLock is on."""
+        self.socket.sendall(struct.pack("<BxHI", 38, 2, self.root))
+        return struct.unpack_from("<H", self.reply(), 24)[0]
+
     def sync(self):
         # GetInputFocus (43): its reply comes after everything sent before it has been done.
         self.socket.sendall(struct.pack("<BxH", 43, 1))

@@ -11,14 +11,15 @@ import re
 import shutil
 import subprocess
 
-from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, MSAA, OTHER_WINDOWS,
-                    QUEUED_INPUT, Driver)
+from driver import (BOARD_KEYS, FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, MSAA,
+                    OTHER_WINDOWS, QUEUED_INPUT, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
 from session import Failure, check, read_log, session_processes, stop, wait_for
 from x11 import Windows
 
+NUM_LOCK_MASK = 0x10  # Mod2, which NumLock sets on the X server's usual keymap
 DESIGNED = (578, 527)  # the window's outer size before its client area is fitted to the canvas
 WM_CLASS = '"quenmar", "quenmar"'
 
@@ -215,6 +216,15 @@ class X11Driver(Driver):
 
     def activate(self):
         self.windows.activate(self.window)
+
+    def num_lock(self, on):
+        """NumLock toggled by its key where it is not as wanted; the X server's modifier state
+        (Mod2, where NumLock is mapped) tells when it has taken it."""
+        connection = self.session.connection()
+        if bool(connection.modifiers() & NUM_LOCK_MASK) != on:
+            self.windows.keys("Num_Lock")
+        wait_for("NumLock %s" % ("on" if on else "off"),
+                 lambda: bool(connection.modifiers() & NUM_LOCK_MASK) == on)
 
     def focus(self, window):
         """Gives `window` (the main window or a box) the keyboard focus."""
@@ -432,7 +442,7 @@ class WineDriver(X11Driver):
     leaves the main window live beside it; the task-modal outcome box disables the window,
     which takes no close request until the box has gone."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE, MSAA))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE, MSAA, BOARD_KEYS))
     double_click_ms = 500  # Windows' default double-click time, Wine's too
     start_timeout = 60
     exit_timeout = 15

@@ -1,5 +1,5 @@
-// BoardCanvas on real Win32: place, exact colours on the screen, presses, double-clicks and
-// the keyboard focus. Run at the system's DPI, so at 200 % every canvas pixel is a 2 x 2 block.
+// BoardCanvas on real Win32: place, exact colours on the screen, presses and double-clicks.
+// Run at the system's DPI, so at 200 % every canvas pixel is a 2 x 2 block.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,20 +13,6 @@
 namespace {
 
 using CanvasTest = MainWindowTest;
-
-// The colour the canvas shows for canvas pixel (x, y): its whole block of screen pixels, which
-// must be one colour; CLR_INVALID if it is not.
-COLORREF shownPixel(HWND canvas, int x, int y) {
-    const int scale = boardScale();
-    HDC dc = GetDC(canvas);
-    const COLORREF colour = GetPixel(dc, x * scale, y * scale);
-    bool uniform = true;
-    for (int dy = 0; dy < scale; ++dy) {
-        for (int dx = 0; dx < scale; ++dx) uniform = uniform && GetPixel(dc, x * scale + dx, y * scale + dy) == colour;
-    }
-    ReleaseDC(canvas, dc);
-    return uniform ? colour : CLR_INVALID;
-}
 
 // Clicks through the system's input queue at canvas pixel (x, y), as a mouse would: in the
 // middle of its block.
@@ -42,20 +28,6 @@ void clickAt(HWND canvas, int x, int y, int clicks = 1) {
         press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SendInput(2, press, sizeof(INPUT));
     }
-}
-
-// Pumps until `done` holds or a second has passed: input takes a moment to arrive.
-template <typename Condition>
-bool pumpUntil(Condition done) {
-    for (int i = 0; i < 100 && !done(); ++i) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-    return done();
 }
 
 TEST_F(CanvasTest, FillsTheClientAreaExactlyAndStaysOutOfTheTabOrder) {
@@ -152,7 +124,7 @@ TEST_F(CanvasTest, AQuickDoubleClickIsOnePress) {
     EXPECT_EQ(recorded.presses, (std::vector<Press>{{20, 20, 0}}));
 }
 
-TEST_F(CanvasTest, APressWhileAnotherWindowIsActiveCountsAndTheCanvasTakesNoFocus) {
+TEST_F(CanvasTest, APressWhileAnotherWindowIsActiveCounts) {
     // Another top-level window has the focus; the press on the canvas brings ours back.
     HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
@@ -168,8 +140,7 @@ TEST_F(CanvasTest, APressWhileAnotherWindowIsActiveCountsAndTheCanvasTakesNoFocu
     clickAt(canvas(), 300, 250);
     EXPECT_TRUE(pumpUntil([] { return recorded.presses.size() == 1; }));
     // Whether the window manager then hands our window the focus is for the end-to-end test,
-    // with real X clicks; the canvas never takes it, either way.
-    EXPECT_NE(GetFocus(), canvas());
+    // with real X clicks; where the keyboard goes in the window is board_keyboard_test's.
     DestroyWindow(other);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/board_canvas.h"
+#include "platform/win32/dpi_scale.h"
 #include "platform/win32/main_window.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
@@ -23,6 +24,7 @@ void created() {
 
 void pressed(int x, int y, int keys) { recorded.presses.push_back({x, y, keys}); }
 void chosen(int command) { recorded.commands.push_back(command); }
+void keyed(int key) { recorded.boardKeys.push_back(key); }
 
 // The program's own description, with handlers that record instead of playing.
 const WindowDescription& recordingDescription() {
@@ -31,6 +33,7 @@ const WindowDescription& recordingDescription() {
         d.onCreated = created;
         d.onCanvasPress = pressed;
         d.onMenuCommand = chosen;
+        d.onBoardKey = keyed;
         return d;
     }();
     return description;
@@ -92,6 +95,18 @@ void MainWindowTest::holdOnly(const std::vector<int>& keys) {
     BYTE state[256] = {};
     for (const int key : keys) state[key] = 0x80;
     SetKeyboardState(state);
+}
+
+COLORREF shownPixel(HWND canvas, int x, int y) {
+    const int scale = boardScale();
+    HDC dc = GetDC(canvas);
+    const COLORREF colour = GetPixel(dc, x * scale, y * scale);
+    bool uniform = true;
+    for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) uniform = uniform && GetPixel(dc, x * scale + dx, y * scale + dy) == colour;
+    }
+    ReleaseDC(canvas, dc);
+    return uniform ? colour : CLR_INVALID;
 }
 
 void duringNextModalLoop(void (*check)()) {

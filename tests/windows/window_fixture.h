@@ -26,6 +26,7 @@ struct Recorded {
     RECT rectWhenFitted{};  // still hidden, before any window manager has a say
     std::vector<Press> presses;
     std::vector<int> commands;
+    std::vector<int> boardKeys;
 };
 extern Recorded recorded;
 
@@ -44,6 +45,24 @@ protected:
     // The thread's key state as GetKeyState reports it: only `keys` held.
     static void holdOnly(const std::vector<int>& keys);
 };
+
+// The colour the canvas shows for canvas pixel (x, y): its whole block of screen pixels, which
+// must be one colour; CLR_INVALID if it is not.
+COLORREF shownPixel(HWND canvas, int x, int y);
+
+// Pumps until `done` holds or a second has passed: input takes a moment to arrive.
+template <typename Condition>
+bool pumpUntil(Condition done) {
+    for (int i = 0; i < 100 && !done(); ++i) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+    return done();
+}
 
 // Calls `check` once from inside whatever modal loop runs next (a message box's, say).
 void duringNextModalLoop(void (*check)());

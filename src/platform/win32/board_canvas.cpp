@@ -1,5 +1,6 @@
 // BoardCanvas on Win32: paints from the backing image, enlarged by the board's whole scale
-// factor, reports left-button presses in canvas pixels, and stays out of the keyboard's way.
+// factor, with the board focus's ring over it; reports left-button presses in canvas pixels
+// and the board's keys while it has the keyboard focus.
 #include "platform/win32/board_canvas.h"
 
 #include <windowsx.h>
@@ -7,9 +8,11 @@
 #include <cstdint>
 
 #include "platform/win32/board_accessible.h"
+#include "platform/win32/board_keys.h"
 #include "platform/win32/dpi_scale.h"
 #include "platform/win32/modifier_keys.h"
 #include "platform/win32/resource.h"
+#include "ui/board_focus.h"
 #include "ui/canvas.h"
 
 namespace {
@@ -30,6 +33,7 @@ HWND canvas = nullptr;
 Size canvasSize{};  // in canvas pixels
 ScreenImage screenImage;
 void (*pressHandler)(int x, int y, int keys) = nullptr;
+void (*keyHandler)(int key) = nullptr;
 
 // ---- The screen image ---------------------------------------------------------------------
 
@@ -77,6 +81,25 @@ void copyFromBackingImage(const RECT& area) {
     }
 }
 
+// The board focus's ring, drawn on the window over the picture just painted and never into the
+// screen image, so that the image stays the backing image's copy. Each bar's canvas pixels
+// become whole blocks of screen pixels, as the picture's do.
+void drawFocusRing(HDC dc, const RECT& toPaint) {
+    if (!boardFocus().shown) return;
+    const int scale = boardScale();
+    for (const FocusRingBar& bar : focusRingBars(boardFocus().cell)) {
+        const RECT area{bar.area.x * scale, bar.area.y * scale, (bar.area.x + bar.area.width) * scale,
+                        (bar.area.y + bar.area.height) * scale};
+        RECT painted;
+        if (!IntersectRect(&painted, &area, &toPaint)) continue;
+        // A colour number is laid out as a COLORREF: red in the lowest byte.
+        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(bar.colour));
+        if (brush == nullptr) continue;
+        FillRect(dc, &painted, brush);
+        DeleteObject(brush);
+    }
+}
+
 // ---- Messages -----------------------------------------------------------------------------
 
 LRESULT onCreate(HWND window) { return makeScreenImage(window) ? 0 : -1; }
@@ -99,6 +122,7 @@ void onPaint(HWND window) {
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchBlt(dc, area.left * scale, area.top * scale, width * scale, height * scale, screenImage.dc, area.left,
                    area.top, width, height, SRCCOPY);
+        drawFocusRing(dc, paint.rcPaint);
     }
     EndPaint(window, &paint);
 }
@@ -108,6 +132,18 @@ void onLeftButtonDown(LPARAM position) {
     if (pressHandler != nullptr) {
         pressHandler(toCanvasPixels(GET_X_LPARAM(position)), toCanvasPixels(GET_Y_LPARAM(position)), keys);
     }
+}
+
+// A board key goes to the game; any other key to the main window, which closes on Escape.
+// Keys held with Alt, and F10, arrive as WM_SYSKEYDOWN, which the default handling turns into
+// the menu bar's keys for the main window.
+void onKeyDown(HWND window, WPARAM virtualKey, LPARAM flags) {
+    const int key = boardKeyFor(virtualKey, flags, (heldModifierKeys() & CtrlHeld) != 0);
+    if (key == 0) {
+        SendMessageW(GetParent(window), WM_KEYDOWN, virtualKey, flags);
+        return;
+    }
+    if (keyHandler != nullptr) keyHandler(key);
 }
 
 void onDestroy() {
@@ -127,8 +163,11 @@ LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_MOUSEACTIVATE:
             // Activate the window and keep the press: the click that brings the game to the
-            // front also counts. The canvas itself never takes the keyboard focus.
+            // front also counts. The main window hands the canvas the keyboard focus.
             return MA_ACTIVATE;
+        case WM_KEYDOWN:
+            onKeyDown(window, wParam, lParam);
+            return 0;
         case WM_LBUTTONDOWN:
             onLeftButtonDown(lParam);
             return 0;
@@ -163,8 +202,9 @@ bool registerBoardCanvasClass() {
     return registered;
 }
 
-HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys)) {
+HWND createBoardCanvas(HWND parent, Size size, void (*onPress)(int x, int y, int keys), void (*onKey)(int key)) {
     pressHandler = onPress;
+    keyHandler = onKey;
     canvasSize = size;
     const int scale = boardScale();
     canvas = CreateWindowExW(0, CanvasClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, size.width * scale,

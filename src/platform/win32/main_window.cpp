@@ -86,7 +86,8 @@ LRESULT onCreate(HWND window) {
     // The DPI of the monitor the window has actually landed on.
     setBoardScale(scaleForDpi(dpiOfWindow(window)));
     // The canvas is made inside the still hidden window, so that it is there for onCreated.
-    return createBoardCanvas(window, description.canvasSize, description.onCanvasPress) != nullptr ? 0 : -1;
+    HWND canvas = createBoardCanvas(window, description.canvasSize, description.onCanvasPress, description.onBoardKey);
+    return canvas != nullptr ? 0 : -1;
 }
 
 void onCommand(WPARAM wParam, LPARAM lParam) {
@@ -94,8 +95,9 @@ void onCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == 0 && lParam == 0) onMenuItem(LOWORD(wParam));
 }
 
-// Escape on its own is a close request, exactly like the close button. With Alt it arrives
-// as WM_SYSKEYDOWN and never gets here; Shift or Ctrl make it no request at all.
+// Escape on its own is a close request, exactly like the close button; the canvas, which has
+// the keyboard focus, hands it on. With Alt it arrives as WM_SYSKEYDOWN and never gets here;
+// Shift or Ctrl make it no request at all.
 bool onKeyDown(HWND window, WPARAM key) {
     if (key != VK_ESCAPE || heldModifierKeys() != 0) return false;
     SendMessageW(window, WM_CLOSE, 0, 0);
@@ -115,6 +117,10 @@ void onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     fitClientArea();
 }
 
+void giveBoardTheKeyboard() {
+    if (HWND canvas = boardCanvasWindow()) SetFocus(canvas);
+}
+
 void onDestroy() {
     mainWindow = nullptr;
     // The program's only window is gone: the message loop ends with status 0.
@@ -128,6 +134,20 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_COMMAND:
             onCommand(wParam, lParam);
             return 0;
+        case WM_SETFOCUS:
+            // Activated (the system focuses the window itself), or back from a box or a menu:
+            // the keyboard belongs to the board whenever the window has it.
+            giveBoardTheKeyboard();
+            return 0;
+        case WM_ACTIVATE:
+            // The board has the keyboard however the window was activated: activated while
+            // minimised (a restore), the default would leave it without any focus, and the
+            // board's keys would reach nothing.
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                giveBoardTheKeyboard();
+                return 0;
+            }
+            break;
         case WM_KEYDOWN:
             if (onKeyDown(window, wParam)) return 0;
             break;
