@@ -13,7 +13,6 @@
 
 #include "core/board.h"
 #include "core/state.h"
-#include "platform/win32/board_canvas.h"
 #include "platform/win32/dpi_scale.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/text.h"
@@ -21,6 +20,10 @@
 #include "ui/board_words.h"
 
 namespace {
+
+// The canvas the board's object speaks for, while it exists: the canvas says so as it is made
+// and destroyed.
+HWND boardCanvas = nullptr;
 
 // {618736E0-3C3D-11CF-810C-00AA00389B71}, written out so that no import library is needed.
 constexpr IID AccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
@@ -92,7 +95,7 @@ constexpr wchar_t TurnPosterClassName[] = L"QuenmarBoardReaderTurns";
 LRESULT CALLBACK turnPosterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ACT_ON_CELL) {
         // Asked for earlier: the board may have changed, or a box come up, since.
-        HWND canvas = boardCanvasWindow();
+        HWND canvas = boardCanvas;
         if (canvas != nullptr && cellActs(canvas, static_cast<int>(wParam))) actOnCell(static_cast<int>(wParam));
         return 0;
     }
@@ -334,7 +337,7 @@ public:
 private:
     static void VariantInitInline(VARIANT* variant) { variant->vt = VT_EMPTY; }
 
-    bool alive() const { return boardCanvasWindow() == canvas_ && canvas_ != nullptr; }
+    bool alive() const { return boardCanvas == canvas_ && canvas_ != nullptr; }
 
     static HRESULT nothing(BSTR* text) {
         if (text == nullptr) return E_POINTER;
@@ -367,7 +370,7 @@ int toldFocus = 0;
 bool toldCells = false;  // whether readers last heard of a board with cells
 
 void tellCell(DWORD event, int cell) {
-    if (HWND canvas = boardCanvasWindow()) NotifyWinEvent(event, canvas, OBJID_CLIENT, cell);
+    if (HWND canvas = boardCanvas) NotifyWinEvent(event, canvas, OBJID_CLIENT, cell);
 }
 
 // Each turn's news through UI Automation, where Windows has the notification (10 version
@@ -380,7 +383,7 @@ void notifyAutomation(GbkText news) {
                          lookUp<UiaRaiseNotificationEventFunction>(library, "UiaRaiseNotificationEvent")};
     }();
     if (!readerSeen) return;
-    HWND canvas = boardCanvasWindow();
+    HWND canvas = boardCanvas;
     if (functions.first == nullptr || functions.second == nullptr || canvas == nullptr || !oleacc().usable()) return;
     IUnknown* provider = nullptr;
     if (FAILED(functions.first(canvas, &provider)) || provider == nullptr) return;
@@ -396,6 +399,8 @@ void notifyAutomation(GbkText news) {
 }
 
 }  // namespace
+
+void setAccessibleCanvas(HWND canvas) { boardCanvas = canvas; }
 
 LRESULT answerGetObject(HWND canvas, WPARAM wParam, LPARAM lParam) {
     readerSeen = true;  // UI Automation asks with an object id of its own: it counts too

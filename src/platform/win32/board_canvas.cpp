@@ -149,11 +149,13 @@ void onKeyDown(HWND window, WPARAM virtualKey, LPARAM flags) {
 void onDestroy() {
     releaseScreenImage();
     canvas = nullptr;
+    setAccessibleCanvas(nullptr);
 }
 
 LRESULT CALLBACK canvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            setAccessibleCanvas(window);
             return onCreate(window);
         case WM_ERASEBKGND:
             // Every pixel comes from the backing image; erasing first would only flicker.
