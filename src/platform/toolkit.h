@@ -33,6 +33,23 @@ constexpr int heldKeys(bool ctrl, bool shift, bool alt) {
     return (ctrl ? CtrlHeld : 0) | (shift ? ShiftHeld : 0) | (alt ? AltHeld : 0);
 }
 
+// The keys the board takes when it has the keyboard, each front end mapping its own to them.
+enum BoardKey : int {
+    BoardKeyLeft = 1,    // Left arrow, keypad 4
+    BoardKeyRight,       // Right arrow, keypad 6
+    BoardKeyUp,          // Up arrow: the same column number in the row above
+    BoardKeyDown,        // Down arrow: the same column number in the row below
+    BoardKeyUpLeft,      // keypad 7
+    BoardKeyUpRight,     // keypad 9
+    BoardKeyDownLeft,    // keypad 1
+    BoardKeyDownRight,   // keypad 3
+    BoardKeyRowStart,    // Home
+    BoardKeyRowEnd,      // End
+    BoardKeyBoardStart,  // Ctrl+Home
+    BoardKeyBoardEnd,    // Ctrl+End
+    BoardKeyAct,         // Space, Return: as a left press on the focused cell
+};
+
 // One item of the menu bar: a top-level entry opening a menu with a single item.
 struct MenuEntry {
     GbkText title;      // "游戏(&F)", with '&' before the access letter
@@ -50,6 +67,7 @@ struct WindowDescription {
     void (*onCreated)();                          // runs once, before the window is shown
     void (*onCanvasPress)(int x, int y, int keys);  // left button; keys: CtrlHeld, ShiftHeld, AltHeld
     void (*onMenuCommand)(int command);
+    void (*onBoardKey)(int key);                    // a BoardKey, while the board has the keyboard
 };
 
 // Runs first; every other operation needs it.
@@ -77,6 +95,14 @@ Size primaryScreenSize();
 
 // The backing image changed inside `area`: show it on the screen.
 void repaintCanvas(Rect area);
+
+// The board focus is now on `cell` (0: hidden): tell assistive technology. Its ring has
+// already been repainted through repaintCanvas.
+void boardFocusMoved(int cell);
+
+// Cells of the board changed (a turn, a new game) and `news` tells how, in words: tell
+// assistive technology, which reads each cell's name again.
+void boardChanged(GbkText news);
 
 // Information icon, one OK button, modal: it stays above the main window and keeps the
 // keyboard while it is open, and returns when it is closed.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/game.h"
+#include "ui/board_focus.h"
 #include "ui/canvas.h"
 
 namespace {
@@ -28,8 +29,9 @@ const WindowDescription& mainWindowDescription() {
         Menu.data(),
         static_cast<int>(Menu.size()),
         fitClientArea,
-        onBoardClick,
+        onCanvasPress,
         onMenuCommand,
+        onBoardKey,
     };
     return description;
 }
@@ -52,7 +54,10 @@ void showAboutBox() { showSystemAboutBox(AboutApplicationName, AboutExtraText); 
 
 void onMenuCommand(int command) {
     switch (command) {
-        case StartGameCommand: startNewGame(); break;
+        case StartGameCommand:
+            startNewGame();
+            focusOnNewGame();
+            break;
         case AboutCommand: showAboutBox(); break;
         default: break;
     }

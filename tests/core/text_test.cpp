@@ -6,6 +6,7 @@
 
 #include "core/texts.h"
 #include "scripted_toolkit.h"
+#include "ui/board_words.h"
 #include "ui/window.h"
 
 namespace {
@@ -58,6 +59,23 @@ const TextCase textCases[] = {
     {"MessageLoopFailed", MessageLoopFailedText, "\u6d88\u606f\u5faa\u73af\u51fa\u9519\u3002"},  // 消息循环出错。
     {"WindowsErrorStart", WindowsErrorStart, "\uff08Windows \u9519\u8bef "},  // （Windows 错误 
     {"WindowsErrorEnd", WindowsErrorEnd, "\uff09"},  // ）
+    {"BoardName", BoardName, "\u68cb\u76d8"},  // 棋盘
+    {"BoardBeforeFirstGame", BoardBeforeFirstGameText,
+     "\u6e38\u620f\u8fd8\u6ca1\u6709\u5f00\u59cb\uff1a\u6309 Alt+F\uff0c\u518d\u6309 S \u5f00\u59cb\u6e38\u620f\u3002"},  // 游戏还没有开始：按 Alt+F，再按 S 开始游戏。
+    {"BoardKeys", BoardKeysText, "\u65b9\u5411\u952e\u79fb\u52a8\uff0c\u7a7a\u683c\u952e\u653e\u6805\u680f\u3002"},  // 方向键移动，空格键放栅栏。
+    {"FreeCell", FreeCellWord, "\u7a7a\u5730"},  // 空地
+    {"Cat", CatWord, "\u732b"},  // 猫
+    {"Fence", FenceWord, "\u6805\u680f"},  // 栅栏
+    {"Obstacle", ObstacleWord, "\u969c\u788d"},  // 障碍
+    {"RowWordStart", RowWordStart, "\u7b2c"},  // 第
+    {"RowWordEnd", RowWordEnd, "\u884c"},  // 行
+    {"ColumnWordEnd", ColumnWordEnd, "\u5217"},  // 列
+    {"Comma", Comma, "\uff0c"},  // ，
+    {"FullStop", FullStop, "\u3002"},  // 。
+    {"FencePut", FencePutText, "\u6805\u680f\u653e\u5728"},  // 栅栏放在
+    {"CatWent", CatWentText, "\u732b\u8d70\u5230"},  // 猫走到
+    {"CatStayed", CatStayedText, "\u732b\u6ca1\u6709\u52a8"},  // 猫没有动
+    {"NewGame", NewGameText, "\u65b0\u6e38\u620f\u5f00\u59cb\uff0c\u732b\u5728"},  // 新游戏开始，猫在
 };
 
 void PrintTo(const TextCase& text, std::ostream* out) { *out << text.name; }
@@ -89,4 +107,11 @@ TEST(HeldTextTest, AboutBoxNamesTheApplication) {
     const std::string shown = scripted::boxes()[0].text;
     ASSERT_TRUE(decodeGbk(shown, decoded));
     EXPECT_EQ(decoded, "Quenmar\u6e38\u620f ");  // Quenmar游戏, then the extra text " "
+}
+
+TEST(HeldTextTest, ACellsNameReadsAsAPlayerCountsRowsAndColumns) {
+    scripted::reset();
+    std::string decoded;
+    ASSERT_TRUE(decodeGbk(cellName(121), decoded));
+    EXPECT_EQ(decoded, "\u7b2c11\u884c\u7b2c11\u5217\uff0c\u7a7a\u5730");  // 第11行第11列，空地
 }

@@ -206,6 +206,13 @@ class Driver(abc.ABC):
         """The text of a box (FATAL_FAULTS)."""
         raise NotImplementedError
 
+    def check_error_box(self, box, text):
+        """Checks what the target lets a test see of the error box of a fatal fault that
+        should name `text`: by default its text and that it is modal (FATAL_FAULTS)."""
+        shown = self.box_text(box) or ""
+        check(text in shown, "the error box says %r" % shown)
+        check(self.box_is_modal(box), "the error box is not modal")
+
     def box_is_modal(self, box):
         """Whether a box is marked modal for assistive technology (FATAL_FAULTS)."""
         raise NotImplementedError

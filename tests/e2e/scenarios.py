@@ -829,17 +829,17 @@ FAULTS = {1: "位置 0 超出了棋盘的范围", 2: "超出了路线的范围",
 
 def fatal_fault(program, board, which):
     """A fatal fault in the middle of a game: the error box names it; once it is closed the
-    program has stopped with status -1, and its exit routine has not run."""
+    program has stopped with status -1 (255 where the system keeps the low 8 bits), and its
+    exit routine has not run (the driver's leftovers)."""
     start_game(program, board)
     program.make_fault(which)
     box = wait_for("the error box", program.error_boxes, timeout=10)
-    text = program.box_text(box[0]) or ""
-    check(FAULTS[which] in text, "the error box says %r" % text)
-    check(program.box_is_modal(box[0]), "the error box is not modal")
+    check(len(box) == 1, "%d error boxes" % len(box))
+    program.check_error_box(box[0], FAULTS[which])
     program.focus(box[0])
     program.keys("Return")
     status = program.exit_status()
-    check(status == -1, "exit status %d after a fatal fault" % status)
+    check(status & 0xFF == 0xFF, "exit status %d after a fatal fault" % status)
 
 
 # ---- The table ------------------------------------------------------------------------------

@@ -132,10 +132,12 @@ class XSession(Session):
     kind = "x11"
     window_manager = True
 
-    def __init__(self, work_dir, screen=(1024, 768), scale=1):
+    def __init__(self, work_dir, screen=(1024, 768), scale=1, fault_switch=False, desktop_settings=None):
         self.work_dir = work_dir
         self.screen = screen
         self.scale = scale  # screen pixels a canvas pixel takes on each side (Windows' DPI)
+        self.fault_switch = fault_switch  # the program is the test build that can be told to meet a fatal fault
+        self.desktop_settings = desktop_settings or {}  # what the desktop tells its programs (QT_SCALE_FACTOR)
         self.processes = Processes(os.path.join(work_dir, "session"))
         self.env = None  # what the program under test runs with
         self.x_env = None  # what the X tools run with
@@ -168,7 +170,7 @@ class XSession(Session):
         os.chmod(runtime, 0o700)
         self.env = clean_environment()
         self.env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
-                        LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                        LANG="C.UTF-8", LC_ALL="C.UTF-8", **self.desktop_settings)
         self.x_env = self.env
         if not self.window_manager:
             return
@@ -248,8 +250,9 @@ class WestonSession(XSession):
     window_manager = False
     strip = 16  # screen pixels beside and below Weston's window
 
-    def __init__(self, work_dir, output=(1024, 768), scale=1):
-        super().__init__(work_dir, (output[0] * scale + self.strip, output[1] * scale + self.strip), scale)
+    def __init__(self, work_dir, output=(1024, 768), scale=1, fault_switch=False):
+        super().__init__(work_dir, (output[0] * scale + self.strip, output[1] * scale + self.strip), scale,
+                         fault_switch)
         self.output = output
         self.outside = (output[0] * scale + self.strip // 2, output[1] * scale + self.strip // 2)
 

@@ -21,11 +21,17 @@ def size(text):
 
 
 def x11_session(options, work_dir):
-    return XSession(work_dir, size(options.screen), options.scale)
+    return XSession(work_dir, size(options.screen), options.scale, options.fault_switch)
+
+
+def qt_x11_session(options, work_dir):
+    """An X desktop at --scale, telling Qt programs so as a HiDPI desktop does (QT_SCALE_FACTOR)."""
+    return XSession(work_dir, size(options.screen), options.scale, options.fault_switch,
+                    {"QT_SCALE_FACTOR": str(options.scale)} if options.scale != 1 else None)
 
 
 def weston_session(options, work_dir):
-    return WestonSession(work_dir, size(options.screen), options.scale)
+    return WestonSession(work_dir, size(options.screen), options.scale, options.fault_switch)
 
 
 def sway_session(options, work_dir):
@@ -71,7 +77,7 @@ class Target:
 
 WAYLAND_TOOLS = ("Xvfb", "xdotool", "convert", "import")
 TARGETS = {target.name: target for target in (
-    Target("qt-x11", X11Driver, x11_session, native, X_TOOLS, QT_FAULT_SIGNS),
+    Target("qt-x11", X11Driver, qt_x11_session, native, X_TOOLS, QT_FAULT_SIGNS),
     Target("qt-wayland", WestonDriver, weston_session, native, WAYLAND_TOOLS + ("weston", "weston-debug",
                                                                               "weston-flower"), QT_FAULT_SIGNS),
     Target("qt-sway", SwayDriver, sway_session, native, WAYLAND_TOOLS + ("sway", "swaymsg"), QT_FAULT_SIGNS),

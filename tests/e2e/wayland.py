@@ -18,7 +18,7 @@ import glob
 import os
 import re
 
-from driver import MAIN_TITLE, MAXIMISE_REQUESTS, OTHER_WINDOWS, QUEUED_INPUT, Driver
+from driver import MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, OTHER_WINDOWS, QUEUED_INPUT, Driver
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -177,7 +177,8 @@ class WaylandDriver(X11Driver):
         Driver.__init__(self, session, target, processes, launch)
         self.scale = session.scale
         self.windows = Windows(session)  # the X tools: keys, clicks and the pointer
-        self.process = processes.start("program", launch.command, dict(session.env, WAYLAND_DEBUG="client"))
+        self.process = processes.start("program", launch.command,
+                                       self.program_env(processes, dict(session.env, WAYLAND_DEBUG="client")))
         self.protocol = ProtocolLog(self.process.log_path)
         self.parked = False
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
@@ -337,6 +338,12 @@ class WaylandDriver(X11Driver):
         and the box's text is drawn by the program: the Qt window tests
         (tests/qt/boxes_test.cpp) check the text and its fence count on the real box."""
 
+    def check_error_box(self, box, text):
+        """Nothing in the protocol marks a box modal, its text is drawn by the program, and
+        nothing reads it to the test yet (a reader of the AT-SPI bus would): what is checked
+        is the line the program writes beside the box, from the same text."""
+        self.check_fatal_report(text)
+
     def place_over_window(self, box):
         window, main = self.shown(box), self.shown(self.window)
         if not overlap(rect(window), rect(main)):
@@ -351,7 +358,8 @@ class WaylandDriver(X11Driver):
         """Lines of the program's output that tell of a fault: the protocol log aside, but
         a protocol error is one."""
         return [line for line in read_log(self.process).splitlines()
-                if (not TRACE.match(line.strip()) and self.target.fault_signs.search(line)) or ".error(" in line]
+                if (not TRACE.match(line.strip()) and self.target.fault_signs.search(line)
+                    and line.strip() != self.fault_reported) or ".error(" in line]
 
     def box_pixels(self, box):
         self.park_pointer()
@@ -469,7 +477,7 @@ class WestonDriver(WaylandDriver):
     button by the pointer, as a player would. Weston binds no key to closing, and maximises
     on request whatever the window's size limits."""
 
-    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT))
+    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT, MENUS_BY_MOUSE))
     closings = ("Escape", "close request")
 
     def desktop_windows(self):
@@ -615,7 +623,7 @@ class SwayDriver(WaylandDriver):
     close request (xdg_toplevel.close, as `swaymsg kill` sends it) through its IPC. Its
     rows are the closing ones: Weston has no key for that request."""
 
-    features = frozenset((QUEUED_INPUT,))
+    features = frozenset((QUEUED_INPUT, MENUS_BY_MOUSE))
     closings = ("close request",)
     # Over the bare background sway draws no pointer: a parked pointer shows nowhere.
     pointer_shown_on_background = False

@@ -11,7 +11,8 @@ import re
 import shutil
 import subprocess
 
-from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, OTHER_WINDOWS, QUEUED_INPUT, Driver
+from driver import (FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, OTHER_WINDOWS,
+                    QUEUED_INPUT, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -29,19 +30,34 @@ QT_FAULT_SIGNS = re.compile(r"fatal|error|abort|assert|segmentation|terminate ca
 # assertion, a fault Wine reports. (scripts/wine-run turns Wine's own debug channels off.)
 WINE_FAULT_SIGNS = re.compile(r"unhandled|exception|page fault|backtrace|abort|assert|terminate called|err:",
                               re.IGNORECASE)
+# What the test build with a fault switch (src/platform/fault_switch.cpp) says once its exit
+# routines have run, and what the Qt program says of a fatal fault beside its box.
+EXIT_ROUTINES_RAN = "quenmar: the exit routines ran"
+# Where the menu bar's titles are read, in canvas pixels above the canvas (clear of the bar's
+# bottom line); the widest gap between letters of one title; where a press on a title is
+# made, and where on the menu below it its one item is pressed (from the title's start).
+MENU_TITLE_ROWS = (16, 3)
+MENU_TITLE_GAP = 6
+MENU_TITLE_ROW = -8
+MENU_ITEM = (70, 10)
+FATAL_REPORT = "quenmar: fatal error: "
 
 
 class X11Driver(Driver):
     """One run of the Qt program on openbox, started by `processes` (which stops it on every
     path). `origin` is the canvas's top-left pixel on the screen."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, MENUS_BY_MOUSE))
+
+    @classmethod
+    def features_in(cls, session):
+        return cls.features | ({FATAL_FAULTS} if session.fault_switch else set())
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
         self.scale = session.scale
         self.windows = Windows(session)
-        self.process = processes.start("program", launch.command, session.env)
+        self.process = processes.start("program", launch.command, self.program_env(processes))
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
         self.windows.activated(self.window)
         x, y, width, height = self.windows.geometry(self.window)
@@ -51,6 +67,22 @@ class X11Driver(Driver):
         # its bottom.
         self.origin = (x, y + height - canvas_height)
         wait_for("the plain grey board canvas", lambda: self.canvas_or_none() == PLAIN_CANVAS)
+
+    def program_env(self, processes, env=None):
+        """The session's environment for the program (or `env`), with the test build's fault
+        switch, where it has one: a file of this run's, empty until a fault is asked for."""
+        env = dict(env or self.session.env)
+        self.fault_switch = None
+        if self.session.fault_switch:
+            self.fault_switch = os.path.join(processes.log_dir, "fault-switch")
+            open(self.fault_switch, "w").close()
+            env["QUENMAR_FAULT_SWITCH"] = self.switch_path(self.fault_switch)
+        self.fault_reported = None
+        return env
+
+    def switch_path(self, path):
+        """The switch's file as the program names it."""
+        return path
 
     def main_window(self):
         check(self.running(), "the program ended at start-up: %s" % self.output())
@@ -108,6 +140,47 @@ class X11Driver(Driver):
         self.session.tool("xdotool", "mousemove", "--sync", str(a[0]), str(a[1]), "click", "1",
                           "mousemove", "--sync", str(b[0]), str(b[1]), "click", "1")
 
+    def choose_menu_by_mouse(self, index):
+        """A press on the title of menu `index`, as the menu bar shows it just above the
+        canvas, then on the menu's one item once the menu shows over the canvas below."""
+        self.park_pointer()
+        titles = self.menu_titles()
+        check(len(titles) > index, "the menu bar shows %d titles" % len(titles))
+        start, end = titles[index]
+        # The item: right of the title's middle, clear of the pointer's picture there.
+        item = (start + MENU_ITEM[0], MENU_ITEM[1])
+        point = self.screen_point(item)
+        connection = self.session.connection()
+        under = connection.pixels(point[0], point[1], 1, 1)
+        self.click(((start + end) // 2, MENU_TITLE_ROW))
+        wait_for("menu %d to open over the canvas" % index, lambda: connection.pixels(point[0], point[1], 1, 1) != under)
+        self.click(item)
+
+    def park_pointer(self):
+        """Nothing to do: X leaves the pointer out of what the screen shows."""
+
+    def menu_titles(self):
+        """The menu bar's titles, as (first, last) canvas columns of their letters: runs of
+        columns holding pixels off the bar's colour, in the rows just above the canvas."""
+        s = self.scale
+        top = self.origin[1] - MENU_TITLE_ROWS[0] * s
+        rows = (MENU_TITLE_ROWS[0] - MENU_TITLE_ROWS[1]) * s
+        width = CANVAS[0] * s
+        pixels = self.session.connection().pixels(self.origin[0], top, width, rows)
+        colours = [pixels[i:i + 3] for i in range(0, len(pixels), 3)]
+        bar = max(set(colours), key=colours.count)
+        marked = [any(sum(abs(a - b) for a, b in zip(colours[y * width + x], bar)) > 60 for y in range(rows))
+                  for x in range(width)]
+        titles = []
+        for x in range(width):
+            if not marked[x]:
+                continue
+            if titles and x - titles[-1][1] <= MENU_TITLE_GAP * s:
+                titles[-1][1] = x
+            else:
+                titles.append([x, x])
+        return [(first // s, last // s) for first, last in titles]
+
     def keys(self, *keys):
         """Keys to the window that has the focus, with no delay between them."""
         self.windows.keys(*keys)
@@ -134,8 +207,40 @@ class X11Driver(Driver):
         """The box is marked modal for the window manager. Its text is drawn by the program,
         with nothing on X to read it from: the Qt window tests (tests/qt/boxes_test.cpp)
         check the text and its fence count on the real box instead."""
+        self.check_marked_modal(box, "the outcome box")
+
+    def check_marked_modal(self, box, what):
         state = self.windows.property(box, "_NET_WM_STATE") or ""
-        check("_NET_WM_STATE_MODAL" in state, "the outcome box is not marked modal: %s" % state)
+        check("_NET_WM_STATE_MODAL" in state, "%s is not marked modal: %s" % (what, state))
+
+    # -- a fatal fault (the test build with a fault switch)
+
+    def make_fault(self, which):
+        """Writes `which` into the test build's fault switch, then presses the canvas's grey
+        corner: the press reads the switch and meets the fault."""
+        check(self.fault_switch, "the program is not the test build with a fault switch")
+        with open(self.fault_switch, "w") as switch:
+            switch.write("%d\n" % which)
+        self.click((2, 2))
+
+    def error_boxes(self):
+        """The error box of a fatal fault: a box titled as the main window is."""
+        return [box for box in self.boxes(MAIN_TITLE) if box != self.window]
+
+    def check_error_box(self, box, text):
+        """The box is marked modal for the window manager. Its text is drawn by the program,
+        and nothing on X reads it to the test yet (a reader of the AT-SPI bus would): what
+        is checked is the line the program writes beside the box, from the same text."""
+        self.check_marked_modal(box, "the error box")
+        self.check_fatal_report(text)
+
+    def check_fatal_report(self, text):
+        """The program's output names the fault, in the line it writes beside the box; that
+        one line is then no sign of a fault of the run (faults())."""
+        reports = [line.strip() for line in self.output().splitlines()
+                   if line.strip().startswith(FATAL_REPORT) and text in line]
+        check(reports, "the program's output does not name the fault %r: %s" % (text, self.output()))
+        self.fault_reported = reports[0]
 
     def frame_rect(self, window):
         """A window with the window manager's frame around it, on the screen."""
@@ -223,10 +328,11 @@ class X11Driver(Driver):
         window manager's frame shows it."""
         windows = self.windows
         check(windows.property(self.window, "WM_CLASS") == WM_CLASS, "unexpected WM_CLASS")
-        # The size correction kept the corner the window was placed at.
+        # The size correction kept the corner the window was placed at: the program works in
+        # the desktop's scaled pixels, a screen of 1/scale the size.
         left, _, top, _ = windows.frame_extents(self.window)
-        screen = self.session.screen
-        place = ((screen[0] - DESIGNED[0]) // 2, (screen[1] - DESIGNED[1]) // 2)
+        screen, s = self.session.screen, self.scale
+        place = ((screen[0] // s - DESIGNED[0]) // 2 * s, (screen[1] // s - DESIGNED[1]) // 2 * s)
         check((x - left, y - top) == place, "the frame is at %s, not %s" % ((x - left, y - top), place))
 
     # -- the process
@@ -263,7 +369,8 @@ class X11Driver(Driver):
         return read_log(self.process)
 
     def faults(self):
-        return [line for line in self.output().splitlines() if self.target.fault_signs.search(line)]
+        return [line for line in self.output().splitlines()
+                if self.target.fault_signs.search(line) and line.strip() != self.fault_reported]
 
     def session_marker(self):
         """What in a process's environment says it belongs to this session."""
@@ -278,7 +385,18 @@ class X11Driver(Driver):
 
     def leftovers(self):
         left = self.processes_left()
-        return ["processes %s" % left] if left else []
+        return (["processes %s" % left] if left else []) + self.exit_routines_amiss()
+
+    def exit_routines_amiss(self):
+        """Where the test build says when its exit routines ran: they did after a closing
+        (status 0) and did not after anything else, a fatal fault above all."""
+        status = self.process.returncode
+        if not self.fault_switch or status is None:
+            return []
+        ran = EXIT_ROUTINES_RAN in self.output()
+        if ran == (status == 0):
+            return []
+        return ["exit routines %s after exit status %d" % ("run" if ran else "not run", status)]
 
 
 class WineDriver(X11Driver):
@@ -286,7 +404,7 @@ class WineDriver(X11Driver):
     leaves the main window live beside it; the task-modal outcome box disables the window,
     which takes no close request until the box has gone."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE))
     start_timeout = 60
     exit_timeout = 15
 
@@ -298,6 +416,16 @@ class WineDriver(X11Driver):
         """Nothing marks a Windows box modal for the window manager, and its text is drawn
         by Wine: the Win32 window tests (tests/windows/boxes_test.cpp) read the text and
         the fence count from the box's own control and check the modality instead."""
+
+    def check_error_box(self, box, text):
+        """Nothing marks a Windows box modal for the window manager, its text is drawn by
+        Wine, and the program writes nothing beside it: nothing here reads the text to the
+        test yet (an Active Accessibility reader inside Wine would). The box is there, and
+        Return on it ends the program with the fault's status."""
+
+    def switch_path(self, path):
+        """The program under Wine names the file by Wine's drive for the whole file system."""
+        return "Z:" + path.replace("/", "\\")
 
     def closes_under(self, title):
         return title != GAME_OVER

@@ -207,11 +207,11 @@ private slots:
         const std::vector<SeenBox> boxes = closingBoxes([&] { sendClick(discPixel(cell), freshTimestamp()); });
         if (!boxes.empty()) QSKIP("the obstacles trapped the cat at once");
         QCOMPARE(at(gameState.board, cell), Fence);
-        QCOMPARE(cellBox(cell), decoded(FenceSprite));
+        QCOMPARE(cellPixels(cell), decoded(FenceSprite));
         QVERIFY(isNeighbour(CatStartCell, gameState.catCell));
         const SpritePixels empty = decoded(EmptyCellSprite);
-        QCOMPARE(cellBox(gameState.catCell), keyedOver(empty, decoded(CatSprite)));
-        QCOMPARE(cellBox(CatStartCell), keyedOver(keyedOver(empty, decoded(CatSprite)), empty));
+        QCOMPARE(cellPixels(gameState.catCell), keyedOver(empty, decoded(CatSprite)));
+        QCOMPARE(cellPixels(CatStartCell), keyedOver(keyedOver(empty, decoded(CatSprite)), empty));
         QTRY_VERIFY(shownCellEqualsBackingImage(cell));
         QTRY_VERIFY(shownCellEqualsBackingImage(gameState.catCell));
         QTRY_VERIFY(shownCellEqualsBackingImage(CatStartCell));

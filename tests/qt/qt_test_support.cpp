@@ -80,7 +80,7 @@ SpritePixels keyedOver(const SpritePixels& bottom, const SpritePixels& top) {
     return result;
 }
 
-SpritePixels cellBox(int cell) {
+SpritePixels cellPixels(int cell) {
     const PixelPoint origin = cellOrigin(cell);
     SpritePixels pixels{};
     for (int y = 0; y < SpriteSize; ++y)

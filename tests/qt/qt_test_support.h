@@ -47,7 +47,7 @@ SpritePixels decoded(Sprite sprite);
 // `top` drawn keyed over `bottom`: top's KeyGrey pixels leave bottom showing.
 SpritePixels keyedOver(const SpritePixels& bottom, const SpritePixels& top);
 // The backing image's pixels in the sprite box of `cell`.
-SpritePixels cellBox(int cell);
+SpritePixels cellPixels(int cell);
 
 // A pixel of `cell` whose colour is not KeyGrey (a press there reaches the cell).
 QPoint discPixel(int cell);

@@ -161,7 +161,7 @@ private slots:
             QCOMPARE(boxes.size(), std::size_t{0});
             QCOMPARE(gameState.phase, Playing);
             QCOMPARE(gameState.catCell, CatStartCell);
-            QCOMPARE(cellBox(CatStartCell), keyedOver(decoded(EmptyCellSprite), decoded(CatSprite)));
+            QCOMPARE(cellPixels(CatStartCell), keyedOver(decoded(EmptyCellSprite), decoded(CatSprite)));
         } else {
             QCOMPARE(boxes.size(), std::size_t{1});
             QCOMPARE(boxes[0].objectName, QStringLiteral("AboutBox"));
@@ -179,7 +179,7 @@ private slots:
         const SpritePixels obstacle = keyedOver(empty, decoded(ObstacleSprite));
         int obstacles = 0;
         for (int cell = 1; cell <= CellCount; ++cell) {
-            const SpritePixels box = cellBox(cell);
+            const SpritePixels box = cellPixels(cell);
             if (cell == CatStartCell) {
                 QCOMPARE(box, cat);
             } else if (at(gameState.board, cell) == Obstacle) {

@@ -7,12 +7,15 @@
 
 #include "core/state.h"
 #include "platform/exit_routines.h"
+#include "ui/board_focus.h"
 #include "ui/canvas.h"
 
 namespace {
 
 std::vector<scripted::Box> shownBoxes;
 std::vector<Rect> repaintedAreas;
+std::vector<int> focusCells;
+std::vector<std::string> boardNews;
 std::function<void(const scripted::Box&)> boxHook;
 std::mt19937 generator{1};
 std::function<int(int, int)> randomSource;
@@ -39,11 +42,16 @@ namespace scripted {
 
 const std::vector<Box>& boxes() { return shownBoxes; }
 const std::vector<Rect>& repaints() { return repaintedAreas; }
+const std::vector<int>& focusMoves() { return focusCells; }
+const std::vector<std::string>& news() { return boardNews; }
 void onBoxShown(std::function<void(const Box&)> hook) { boxHook = std::move(hook); }
 
 void reset(unsigned seed) {
     shownBoxes.clear();
     repaintedAreas.clear();
+    focusCells.clear();
+    boardNews.clear();
+    resetBoardFocus();
     boxHook = nullptr;
     generator.seed(seed);
     randomSource = nullptr;
@@ -68,6 +76,10 @@ void press(int x, int y, int keys) {
 
 void chooseMenu(int command) {
     if (window != nullptr) window->onMenuCommand(command);
+}
+
+void pressKey(int key) {
+    if (window != nullptr) window->onBoardKey(key);
 }
 
 }  // namespace scripted
@@ -105,6 +117,10 @@ void setMainWindowOuterSize(Size size) {
 Size primaryScreenSize() { return screen; }
 
 void repaintCanvas(Rect area) { repaintedAreas.push_back(area); }
+
+void boardFocusMoved(int cell) { focusCells.push_back(cell); }
+
+void boardChanged(GbkText news) { boardNews.emplace_back(news); }
 
 void showInformationBox(GbkText text, GbkText title) {
     show({std::string(text), std::string(title), scripted::BoxKind::Information});

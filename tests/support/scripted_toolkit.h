@@ -24,6 +24,11 @@ const std::vector<Box>& boxes();
 // Every rectangle the program asked to repaint since the last reset.
 const std::vector<Rect>& repaints();
 
+// Every cell handed to boardFocusMoved (0: hidden), and every news handed to boardChanged,
+// since the last reset.
+const std::vector<int>& focusMoves();
+const std::vector<std::string>& news();
+
 // Called while a box is "open", before it returns; lets a test act at that moment.
 void onBoxShown(std::function<void(const Box&)> hook);
 
@@ -50,5 +55,6 @@ bool mainWindowShown();
 // Drives the window as the player would.
 void press(int x, int y, int keys = 0);
 void chooseMenu(int command);
+void pressKey(int key);  // a BoardKey, the board having the keyboard
 
 }  // namespace scripted

@@ -183,3 +183,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_menu(int command) {
     if (window != nullptr) window->onMenuCommand(command);
     inputHandled();
 }
+
+// Assistive technology is not told yet: these keep the seam whole until it is.
+void boardFocusMoved(int /*cell*/) {}
+void boardChanged(GbkText /*news*/) {}

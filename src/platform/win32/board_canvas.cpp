@@ -188,3 +188,7 @@ void repaintCanvas(Rect area) {
     const RECT changed{area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
     InvalidateRect(canvas, &changed, FALSE);
 }
+
+// Assistive technology is not told yet: these keep the seam whole until it is.
+void boardFocusMoved(int /*cell*/) {}
+void boardChanged(GbkText /*news*/) {}
