@@ -31,6 +31,7 @@ KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the 
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
+BOARD_BY_KEYS = "board by keys"  # the board played by keys, read through assistive technology
 
 
 class Driver(abc.ABC):
@@ -226,6 +227,16 @@ class Driver(abc.ABC):
         """The box `box` told that it has closed, as a toolkit that sends that news a moment
         later may tell it after the input that followed, which may have shown the box again
         (KEYBOARD_FOCUS)."""
+        raise NotImplementedError
+
+    def board_view(self):
+        """The board as assistive technology reads it: a BoardView (board_keys.py), from
+        nothing the program says of itself but what the accessibility stack shows."""
+        raise NotImplementedError
+
+    def check_screen_with_ring(self, cell):
+        """As check_screen, with the board focus's ring drawn over `cell`'s box and nothing
+        else over the canvas."""
         raise NotImplementedError
 
     def screens_before_and_after_start(self):
