@@ -73,6 +73,13 @@ std::string keyShortcuts(const std::string& letter, const char* held) {
     return letter.empty() ? std::string() : attribute("aria-keyshortcuts", held + letter);
 }
 
+// The board focus's ring is drawn on a canvas of its own over the board's, scaled with it:
+// transparent but for the ring, so the board's canvas keeps exactly what the game drew.
+std::string ringCanvas(Size size) {
+    return "<canvas class=\"board-ring\" width=\"" + std::to_string(size.width) + "\" height=\"" +
+           std::to_string(size.height) + "\" aria-hidden=\"true\"></canvas>";
+}
+
 // The board for the keyboard and for assistive technology: a grid of its cells laid over the
 // canvas, each cell over its disc's 40 x 40 box (the frame's style places them). Presses go
 // through it to the canvas. One cell is the board's stop for Tab (the board focus's, moved by
@@ -119,7 +126,8 @@ std::string markup(const WindowDescription& window) {
     }
     out += "</div><div class=\"client\"><canvas width=\"" + std::to_string(window.canvasSize.width) +
            "\" height=\"" + std::to_string(window.canvasSize.height) + "\"" +
-           attribute("id", utf8FromGbk(CanvasId)) + " aria-hidden=\"true\"></canvas>" + boardGrid() + "</div>";
+           attribute("id", utf8FromGbk(CanvasId)) + " aria-hidden=\"true\"></canvas>" + ringCanvas(window.canvasSize) +
+           boardGrid() + "</div>";
     out += "<div class=\"title-bar\"><img src=\"quenmar-16.png\" alt=\"\" width=\"16\" height=\"16\">";
     out += "<h1 id=\"frame-title\">" + escaped(utf8FromGbk(window.caption)) + "</h1>";
     out += "<button type=\"button\" class=\"close\"" + attribute("aria-label", utf8FromGbk(CloseName)) +
@@ -149,9 +157,8 @@ std::string style(const WindowDescription& window) {
     out += "{\n  #frame-shell { display: flex; }\n}\n";
     out += "#frame-shell { --canvas-width: " + std::to_string(window.canvasSize.width) + "px; --canvas-height: " +
            std::to_string(window.canvasSize.height) + "px; }\n";
-    out += "#frame-shell canvas { background: " + cssColour(KeyGrey) + "; }\n";
-    // Each cell of the board's grid over its box, and the focus ring inside it: a dark band at
-    // the box's edge, a light one within, drawn over the canvas, never into it.
+    out += "#frame-shell .client > canvas:first-child { background: " + cssColour(KeyGrey) + "; }\n";
+    // Each cell of the board's grid over its box.
     out += ".board { width: " + std::to_string(window.canvasSize.width) + "px; height: " +
            std::to_string(window.canvasSize.height) + "px; }\n";
     for (int cell = 1; cell <= CellCount; ++cell) {
@@ -160,9 +167,7 @@ std::string style(const WindowDescription& window) {
                std::to_string(box.y) + "px; width: " + std::to_string(box.width) + "px; height: " +
                std::to_string(box.height) + "px; }\n";
     }
-    return out + ".board .cell.ring { box-shadow: inset 0 0 0 " + std::to_string(FocusRingBand) + "px " +
-           cssColour(FocusRingDark) + ", inset 0 0 0 " + std::to_string(2 * FocusRingBand) + "px " +
-           cssColour(FocusRingLight) + "; }\n";
+    return out;
 }
 
 }  // namespace

@@ -110,7 +110,12 @@ void copyArea(Rect area) {
 
 // The board's grid over the canvas (board.js): where the board focus is, each cell's name, and
 // the news of a turn for the live region.
-EM_JS(void, moveBoardFocus, (int cell, int shown), { Module.page.moveBoardFocus(cell, shown !== 0); });
+// The ring as `count` bars of five ints each: x, y, width, height, colour.
+EM_JS(void, moveBoardFocus, (int cell, const int* bars, int count), {
+    const ring = [];
+    for (let i = 0; i < count; i += 1) ring.push(Array.from(HEAP32.subarray((bars >> 2) + 5 * i, (bars >> 2) + 5 * i + 5)));
+    Module.page.moveBoardFocus(cell, ring);
+});
 EM_JS(void, nameBoardCell, (int cell, const char* name), { Module.page.nameBoardCell(cell, UTF8ToString(name)); });
 EM_JS(void, tellBoardNews, (const char* news, const char* description), {
     Module.page.tellBoardNews(UTF8ToString(news), UTF8ToString(description));
@@ -205,10 +210,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_key(int key) {
     inputHandled();
 }
 
-// The grid's focused cell follows the board focus, hidden or shown; the ring is that cell's.
+// The grid's focused cell follows the board focus, hidden or shown; the ring is drawn over the
+// canvas where it shows.
 void boardFocusMoved(int /*cell*/) {
     const BoardFocus& focus = boardFocus();
-    moveBoardFocus(focus.cell, focus.shown ? 1 : 0);
+    std::array<int, 5 * 8> bars{};
+    int count = 0;
+    if (focus.shown) {
+        for (const FocusRingBar& bar : focusRingBars(focus.cell)) {
+            const std::array<int, 5> fields{bar.area.x, bar.area.y, bar.area.width, bar.area.height, bar.colour};
+            std::copy(fields.begin(), fields.end(), bars.begin() + 5 * count++);
+        }
+    }
+    moveBoardFocus(focus.cell, bars.data(), count);
 }
 
 // A new game may leave the focus where it was, unmoved: the grid's selected cell is set here too.

@@ -1,8 +1,8 @@
 // The page's part: the board for the keyboard and for assistive technology. The canvas is the
-// picture; laid over it, the grid of the board's cells (frame_shell.cpp prints it), which
-// presses go through. One cell at a time is the board's stop for Tab: the board focus's. Its
-// ring is that cell's own style, drawn over the canvas, never into it, so a press reads the
-// pixel the game drew.
+// picture; laid over it, the ring's own canvas and the grid of the board's cells
+// (frame_shell.cpp prints them), which presses go through. One cell at a time is the board's
+// stop for Tab: the board focus's. Its ring is drawn on the ring's canvas, never into the
+// board's, so a press reads the pixel the game drew.
 
 // The board's keys as the program numbers them (BoardKey in src/platform/toolkit.h). The
 // keypad is told apart by the key's place: with NumLock off keypad 7 comes as Home.
@@ -23,8 +23,10 @@ const CtrlBoardKeys = { Home: BoardKey.BoardStart, End: BoardKey.BoardEnd };
 // The board's elements in the adopted frame.
 function adoptBoard(element) {
   const grid = element.querySelector('[role=grid]');
+  const ring = element.querySelector('canvas.board-ring');
   return {
-    grid,
+    grid, ring,
+    ringContext: ring.getContext('2d'),
     cells: [null, ...grid.querySelectorAll('[role=gridcell]')], // by cell number, 1 to 121
     description: element.querySelector('#board-description'),
     news: element.querySelector('[role=status]'),
@@ -56,9 +58,10 @@ function boardKey(key) {
   return true;
 }
 
-// The board focus is on `cell`, its ring shown or not: that cell is the board's stop for Tab,
-// the grid's selected cell, and has the keyboard if the board has it.
-function moveBoardFocus(cell, shown) {
+// The board focus is on `cell`: that cell is the board's stop for Tab, the grid's selected
+// cell, and has the keyboard if the board has it. Its ring, where shown, is `bars`: filled
+// rectangles in canvas pixels, each [x, y, width, height, colour] (red in the low byte).
+function moveBoardFocus(cell, bars) {
   if (!frame) return;
   const { cells } = frame.board;
   const had = boardHasKeyboard();
@@ -66,9 +69,14 @@ function moveBoardFocus(cell, shown) {
     const here = at === cell;
     cells[at].tabIndex = here ? 0 : -1;
     cells[at].setAttribute('aria-selected', String(here));
-    cells[at].classList.toggle('ring', here && shown);
   }
   if (had) cells[cell].focus();
+  const { ring, ringContext } = frame.board;
+  ringContext.clearRect(0, 0, ring.width, ring.height);
+  for (const [x, y, width, height, colour] of bars) {
+    ringContext.fillStyle = `rgb(${colour & 0xff}, ${(colour >> 8) & 0xff}, ${(colour >> 16) & 0xff})`;
+    ringContext.fillRect(x, y, width, height);
+  }
 }
 
 function nameBoardCell(cell, name) {

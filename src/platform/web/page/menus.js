@@ -46,10 +46,9 @@ function insideMenus(target) {
 }
 
 // Opened from the keyboard, the menu's item is highlighted at once; from the mouse, only
-// once the pointer or an arrow key reaches it.
-// A menu opened while the board had the keyboard (or moved to from one that was) gives it
-// back to the board when it closes, as a desktop window's menu gives it back to the control
-// that had it.
+// once the pointer or an arrow key reaches it. A menu opened while the board had the keyboard
+// (or moved to from one that was) gives it back to the board when it closes, as a desktop
+// window's menu gives it back to the control that had it.
 function openMenuAt(index, fromKeyboard) {
   const fromBoard = inputStateIs(InputState.MenuOpen) ? inputState.fromBoard : boardHasKeyboard();
   closeMenus(false);
