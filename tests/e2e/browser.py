@@ -19,8 +19,9 @@ import subprocess
 import threading
 import urllib.parse
 
-from driver import (EARLY_FRAME, FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE, QUEUED_INPUT, RESTART,
-                    SYNC_COMPILES_REFUSED, Driver)
+from board_keys import BoardView, kind_of_cell_name, ring_over
+from driver import (BOARD_BY_KEYS, EARLY_FRAME, FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE,
+                    QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED, Driver)
 from pictures import PLAIN_CANVAS
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
@@ -37,7 +38,15 @@ FRAME = "frame"  # how the main window is named to the scenarios
 KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13, "\r"), "F4": ("F4", "F4", 115, ""),
         "Up": ("ArrowUp", "ArrowUp", 38, ""), "Down": ("ArrowDown", "ArrowDown", 40, ""),
         "Left": ("ArrowLeft", "ArrowLeft", 37, ""), "Right": ("ArrowRight", "ArrowRight", 39, ""),
-        "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, "")}
+        "space": (" ", "Space", 32, " "), "Tab": ("Tab", "Tab", 9, ""),
+        "Home": ("Home", "Home", 36, ""), "End": ("End", "End", 35, ""),
+        # The keypad, told apart by its code: with NumLock off (KP_Home...) and on (KP_7...).
+        "KP_Home": ("Home", "Numpad7", 36, ""), "KP_Prior": ("PageUp", "Numpad9", 33, ""),
+        "KP_Left": ("ArrowLeft", "Numpad4", 37, ""), "KP_Right": ("ArrowRight", "Numpad6", 39, ""),
+        "KP_End": ("End", "Numpad1", 35, ""), "KP_Next": ("PageDown", "Numpad3", 34, ""),
+        "KP_7": ("7", "Numpad7", 103, "7"), "KP_9": ("9", "Numpad9", 105, "9"), "KP_4": ("4", "Numpad4", 100, "4"),
+        "KP_6": ("6", "Numpad6", 102, "6"), "KP_1": ("1", "Numpad1", 97, "1"), "KP_3": ("3", "Numpad3", 99, "3"),
+        "KP_Enter": ("Enter", "NumpadEnter", 13, "\r")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
 # Run before the page's own scripts: a program whose code never finishes compiling.
 HOLD_BACK_PROGRAM = "WebAssembly.instantiate = () => new Promise(() => {});"
@@ -202,7 +211,8 @@ class BrowserDriver(Driver):
     each canvas pixel's share of the screen). A box holds the whole page: the frame's close
     button takes no press under it."""
 
-    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED, EARLY_FRAME))
+    features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED, EARLY_FRAME,
+                           BOARD_BY_KEYS))
     closings = ("Escape", "close request")
     about_title = ABOUT_TITLE
 
@@ -254,12 +264,14 @@ class BrowserDriver(Driver):
         check(data is not None, "the page shows no canvas")
         return base64.b64decode(data)
 
-    def check_screen(self):
+    def check_screen(self, ring=None):
         """The screen shows the canvas's pixels: at a whole number of device pixels a canvas
         pixel, each as a block of that many, all of one colour. (Where the layout puts the
         canvas between device pixels, the browser snaps it to them: the blocks are looked for
-        within a device pixel or two of the layout's place.)"""
+        within a device pixel or two of the layout's place.) With `ring`, the board focus's
+        ring shows over that cell's box as well, and nothing else over the canvas."""
         if self.blocks < 1 or abs(self.blocks - round(self.blocks)) > 1e-6:
+            check(ring is None, "no whole blocks to find the ring's pixels in")
             return  # scaled down to fit a phone: no whole blocks to check
         s = round(self.blocks)
         dpr = self.device_scale
@@ -271,7 +283,7 @@ class BrowserDriver(Driver):
         taken_width, taken_height, raw = self.screen_pixels(clip)
         check((taken_width, taken_height) == shown and len(raw) == shown[0] * shown[1] * 3,
               "the screenshot is not %d x %d device pixels" % shown)
-        canvas = self.canvas()
+        canvas = self.canvas() if ring is None else ring_over(self.canvas(), ring)
         rows = [b"".join(canvas[(y * CANVAS[0] + x) * 3:(y * CANVAS[0] + x) * 3 + 3] * s for x in range(CANVAS[0]))
                 for y in range(CANVAS[1])]
         row_bytes = shown[0] * 3
@@ -281,7 +293,11 @@ class BrowserDriver(Driver):
                 if all(raw[(dy + y) * row_bytes + dx * 3:(dy + y) * row_bytes + (dx + CANVAS[0] * s) * 3] == rows[y // s]
                        for y in range(CANVAS[1] * s)):
                     return
-        raise Failure("the screen does not show the canvas as blocks of %d x %d device pixels near its place" % (s, s))
+        raise Failure("the screen does not show the canvas%s as blocks of %d x %d device pixels near its place" % (
+            "" if ring is None else " with the ring over cell %d" % ring, s, s))
+
+    def check_screen_with_ring(self, cell):
+        self.check_screen(ring=cell)
 
     # -- input
 
@@ -392,6 +408,59 @@ class BrowserDriver(Driver):
             })
         return found
 
+    def board_view(self):
+        """The grid in Chromium's accessibility tree (its rows and cells in order, each cell
+        read only from its name), the focused and the selected cell, the board's name and
+        description, and the text of the live region; then WebDriver's computed role and
+        name of the element that has the keyboard."""
+        nodes = self.session.cdp("Accessibility.getFullAXTree")["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        role = lambda node: node.get("role", {}).get("value")
+        name = lambda node: node.get("name", {}).get("value")
+        properties = lambda node: {p["name"]: p.get("value", {}).get("value") for p in node.get("properties", [])}
+
+        def below(node, wanted):
+            """The nodes of role `wanted` under `node`, in order, not looking inside them."""
+            found = []
+            for child in node.get("childIds", []):
+                child = by_id.get(child)
+                if child is None:
+                    continue
+                if role(child) == wanted and not child.get("ignored"):
+                    found.append(child)
+                else:
+                    found += below(child, wanted)
+            return found
+
+        def text(node):
+            return "".join(name(child) or "" for child in below(node, "StaticText"))
+
+        grids = [node for node in nodes if role(node) == "grid" and not node.get("ignored")]
+        check(len(grids) == 1, "%d grids in the accessibility tree" % len(grids))
+        rows = below(grids[0], "row")
+        check(len(rows) == 11, "the grid has %d rows" % len(rows))
+        kinds, focused, selected = {}, [], []
+        for row_number, row in enumerate(rows, 1):
+            cells = below(row, "gridcell")
+            check(len(cells) == 11, "row %d of the grid has %d cells" % (row_number, len(cells)))
+            for column, node in enumerate(cells, 1):
+                cell = (row_number - 1) * 11 + column
+                kinds[cell] = kind_of_cell_name(name(node), row_number, column)
+                held = properties(node)
+                if held.get("focused"):
+                    focused.append(cell)
+                if held.get("selected"):
+                    selected.append(cell)
+        check(len(focused) <= 1 and len(selected) <= 1, "cells focused %s, selected %s" % (focused, selected))
+        statuses = [node for node in nodes if role(node) == "status" and not node.get("ignored")]
+        check(len(statuses) == 1, "%d live regions (status) in the accessibility tree" % len(statuses))
+        live = properties(statuses[0])
+        check(live.get("live") == "polite", "the live region is %r, not polite" % live.get("live"))
+        keyboard = self.session.driver.switch_to.active_element
+        return BoardView(kinds, focused[0] if focused else None, selected[0] if selected else None,
+                         name(grids[0]), grids[0].get("description", {}).get("value"), text(statuses[0]),
+                         (keyboard.aria_role, keyboard.accessible_name))
+
     def element_id(self, backend_node):
         described = self.session.cdp("DOM.describeNode", {"backendNodeId": backend_node})["node"]
         attributes = described.get("attributes", [])
@@ -494,7 +563,7 @@ class BrowserDriver(Driver):
         check(buttons == ["关闭"], "the title bar's buttons are %s, not only the close button" % buttons)
         nodes = self.accessible()
         roles = [(node["role"], node["name"]) for node in nodes]
-        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("image", "棋盘")):
+        for wanted in (("menubar", "菜单栏"), ("menuitem", "游戏(F)"), ("menuitem", "帮助(H)"), ("grid", "棋盘")):
             check(wanted in roles, "the accessibility tree has no %s named %s" % wanted)
         check(("region", "Quenmar") in roles,
               "the frame is not named Quenmar in the accessibility tree")

@@ -33,6 +33,7 @@ OFFLINE = "offline"  # kept by the browser for offline play, from a server the t
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
 MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
 BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
+BOARD_BY_KEYS = "board by keys"  # the board played by keys, read through assistive technology
 
 
 class Driver(abc.ABC):
@@ -237,6 +238,16 @@ class Driver(abc.ABC):
 
     def num_lock(self, on):
         """Turns the keypad's NumLock on or off, and waits until it is (BOARD_KEYS)."""
+        raise NotImplementedError
+
+    def board_view(self):
+        """The board as assistive technology reads it: a BoardView (board_keys.py), from
+        nothing the program says of itself but what the accessibility stack shows."""
+        raise NotImplementedError
+
+    def check_screen_with_ring(self, cell):
+        """As check_screen, with the board focus's ring drawn over `cell`'s box and nothing
+        else over the canvas."""
         raise NotImplementedError
 
     def screens_before_and_after_start(self):

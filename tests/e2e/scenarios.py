@@ -18,8 +18,8 @@ import contextlib
 import random
 import time
 
-from driver import (BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE,
-                    MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART,
+from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT,
+                    MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART,
                     SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import (ACT_KEYS, CANVAS, CAT_START, CELLS, FOCUS_KEYS, OBSTACLES, SPRITE, Game, cells_of, cell_origin,
@@ -744,19 +744,28 @@ def menus_by_mouse_and_arrows(program, board):
 
 def keyboard_and_focus(program, board):
     """The frame by the keyboard alone, as assistive technology finds it: Tab reaches the
-    menu bar first and then the close button; the arrows and Return work in the menu bar as
+    menu bar first, then the board (one stop, its focused cell), then the close button; the arrows and Return work in the menu bar as
     after Alt; when a box closes (About, then a game's outcome) the keyboard is back in the
     menu bar, never on the canvas, and the keys typed at the box went nowhere else; Escape
     from there ends the program."""
     def focus_on(role, name, what):
         wait_for("%s to have the keyboard" % what, lambda: program.focused() == (role, name), timeout=5)
 
+    def on_board(what):
+        wait_for("the board's centre cell to have the keyboard, %s" % what,
+                 lambda: (program.focused() or ("", ""))[0] == "gridcell" and
+                 program.focused()[1].startswith("第6行第6列"), timeout=5)
+
     program.keys("Tab")
     focus_on("menuitem", "游戏(F)", "the first menu title, after Tab")
     program.keys("Tab")
-    focus_on("button", "关闭", "the close button, after a second Tab")
+    on_board("after a second Tab")
+    program.keys("Tab")
+    focus_on("button", "关闭", "the close button, after a third Tab")
     program.keys("shift+Tab")
-    focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab")
+    on_board("after Shift+Tab")
+    program.keys("shift+Tab")
+    focus_on("menuitem", "游戏(F)", "the first menu title, after Shift+Tab twice")
     # Right to the help menu, Return opens it with its item highlighted, Return chooses it.
     program.keys("Right", "Return", "Return")
     about = wait_for("the About box", lambda: program.boxes(program.about_title), timeout=15)
@@ -1125,7 +1134,7 @@ def table(board, seed=1204, events=1000):
             needs(RESTART)),
         Row("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",
             lambda program: menus_by_mouse_and_arrows(program, board), needs(MENUS_BY_MOUSE)),
-        Row("keyboard", "the frame by Tab, arrows and Return; the keyboard back in the menu bar after each box",
+        Row("keyboard", "the frame by Tab (menu bar, board, close button), arrows and Return; the keyboard back in the menu bar after each box",
             lambda program: keyboard_and_focus(program, board), needs(KEYBOARD_FOCUS)),
         Row("early-frame", "the window drawn before the program starts is the program's, pixel for pixel",
             lambda program: early_frame(program, board), needs(EARLY_FRAME)),
@@ -1139,6 +1148,16 @@ def table(board, seed=1204, events=1000):
             lambda program: keys_game(program, board, trapping, "trapped"), needs(BOARD_KEYS)),
         Row("keys/focus-ring", "the focus ring's pixels: shown, moved, on each kind of cell, hidden by a press",
             lambda program: focus_ring(program, board), needs(BOARD_KEYS)),
+    ]
+    # The board by keys and assistive technology (keyboard_play.py imports this module).
+    import keyboard_play
+    rows += [
+        Row("keys-read/trap", "a whole game the cat is trapped in, by keys alone, the board read through assistive technology",
+            lambda program: keyboard_play.keys_game(program, trapping, "trapped"), needs(BOARD_BY_KEYS)),
+        Row("keys-read/escape", "a whole game the cat escapes, by keys alone, the board read through assistive technology",
+            lambda program: keyboard_play.keys_game(program, escaping, "escaped"), needs(BOARD_BY_KEYS)),
+        Row("keys-read/ring", "the board focus ring's pixels: shown by a key, over each kind of cell, hidden by a press",
+            lambda program: keyboard_play.ring_pixels(program, board), needs(BOARD_BY_KEYS)),
     ]
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))

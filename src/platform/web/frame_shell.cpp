@@ -10,7 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/board.h"
 #include "text.h"
+#include "ui/board_focus.h"
+#include "ui/board_words.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
 
@@ -35,8 +38,6 @@ std::string escaped(const std::string& text) {
 constexpr GbkText MenuBarName = "\xb2\xcb\xb5\xa5\xc0\xb8";
 // 关闭 (close)
 constexpr GbkText CloseName = "\xb9\xd8\xb1\xd5";
-// 棋盘 (board)
-constexpr GbkText BoardName = "\xc6\xe5\xc5\xcc";
 // 画板1 (drawing board 1): the canvas's id, the name the game gives that control.
 constexpr GbkText CanvasId = "\xbb\xad\xb0\xe5" "1";
 
@@ -72,6 +73,34 @@ std::string keyShortcuts(const std::string& letter, const char* held) {
     return letter.empty() ? std::string() : attribute("aria-keyshortcuts", held + letter);
 }
 
+// The board focus's ring is drawn on a canvas of its own over the board's, scaled with it:
+// transparent but for the ring, so the board's canvas keeps exactly what the game drew.
+std::string ringCanvas(Size size) {
+    return "<canvas class=\"board-ring\" width=\"" + std::to_string(size.width) + "\" height=\"" +
+           std::to_string(size.height) + "\" aria-hidden=\"true\"></canvas>";
+}
+
+// The board for the keyboard and for assistive technology: a grid of its cells laid over the
+// canvas, each cell over its disc's 40 x 40 box (the frame's style places them). Presses go
+// through it to the canvas. One cell is the board's stop for Tab (the board focus's, moved by
+// the page as it moves); the board's description and the news of each turn beside it. The
+// cells are named by the program once it has made the game's state (nameBoardCells).
+std::string boardGrid() {
+    std::string out = "<div class=\"board\" role=\"grid\"" + attribute("aria-label", utf8FromGbk(BoardName)) +
+                      " aria-describedby=\"board-description\">";
+    for (int row = 0; row < BoardSide; ++row) {
+        out += "<div class=\"board-row\" role=\"row\">";
+        for (int column = 0; column < BoardSide; ++column) {
+            const int cell = cellAt(row, column);
+            out += "<div class=\"cell\" role=\"gridcell\" id=\"cell-" + std::to_string(cell) + "\" tabindex=\"" +
+                   (cell == boardFocus().cell ? "0" : "-1") + "\" aria-selected=\"false\"></div>";
+        }
+        out += "</div>";
+    }
+    out += "</div><div id=\"board-description\" hidden>" + escaped(utf8FromGbk(boardDescription())) + "</div>";
+    return out + "<div class=\"board-news\" role=\"status\" aria-live=\"polite\" aria-atomic=\"true\"></div>";
+}
+
 // In the order Tab and a screen reader take them: the menu bar, the client area, then the
 // title bar with the close button (shown above the menu bar by the stylesheet). The menus
 // follow, hidden until opened. The first menu title is the frame's one stop for Tab.
@@ -97,13 +126,19 @@ std::string markup(const WindowDescription& window) {
     }
     out += "</div><div class=\"client\"><canvas width=\"" + std::to_string(window.canvasSize.width) +
            "\" height=\"" + std::to_string(window.canvasSize.height) + "\"" +
-           attribute("id", utf8FromGbk(CanvasId)) + " role=\"img\"" + attribute("aria-label", utf8FromGbk(BoardName)) +
-           "></canvas></div>";
+           attribute("id", utf8FromGbk(CanvasId)) + " aria-hidden=\"true\"></canvas>" + ringCanvas(window.canvasSize) +
+           boardGrid() + "</div>";
     out += "<div class=\"title-bar\"><img src=\"quenmar-16.png\" alt=\"\" width=\"16\" height=\"16\">";
     out += "<h1 id=\"frame-title\">" + escaped(utf8FromGbk(window.caption)) + "</h1>";
     out += "<button type=\"button\" class=\"close\"" + attribute("aria-label", utf8FromGbk(CloseName)) +
            "></button></div>";
     return out + menus + "</section>";
+}
+
+// A colour of the program's (red in the low byte) as the stylesheet writes it.
+std::string cssColour(std::int32_t colour) {
+    return "rgb(" + std::to_string(colour & 0xff) + " " + std::to_string((colour >> 8) & 0xff) + " " +
+           std::to_string((colour >> 16) & 0xff) + ")";
 }
 
 // Shown only where the program will lay the frame out just so: a canvas pixel a whole
@@ -122,10 +157,17 @@ std::string style(const WindowDescription& window) {
     out += "{\n  #frame-shell { display: flex; }\n}\n";
     out += "#frame-shell { --canvas-width: " + std::to_string(window.canvasSize.width) + "px; --canvas-height: " +
            std::to_string(window.canvasSize.height) + "px; }\n";
-    char grey[64];
-    std::snprintf(grey, sizeof grey, "#frame-shell canvas { background: rgb(%d %d %d); }\n", KeyGrey & 0xff,
-                  (KeyGrey >> 8) & 0xff, (KeyGrey >> 16) & 0xff);
-    return out + grey;
+    out += "#frame-shell .client > canvas:first-child { background: " + cssColour(KeyGrey) + "; }\n";
+    // Each cell of the board's grid over its box.
+    out += ".board { width: " + std::to_string(window.canvasSize.width) + "px; height: " +
+           std::to_string(window.canvasSize.height) + "px; }\n";
+    for (int cell = 1; cell <= CellCount; ++cell) {
+        const Rect box = cellBox(cell);
+        out += "#cell-" + std::to_string(cell) + " { left: " + std::to_string(box.x) + "px; top: " +
+               std::to_string(box.y) + "px; width: " + std::to_string(box.width) + "px; height: " +
+               std::to_string(box.height) + "px; }\n";
+    }
+    return out;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "core/texts.h"
 #include "platform/toolkit.h"
 #include "text.h"
+#include "ui/board_focus.h"
+#include "ui/board_words.h"
 #include "ui/canvas.h"
 #include "web_toolkit.h"
 
@@ -106,6 +108,23 @@ void copyArea(Rect area) {
     copyToCanvas(rgbaArea.data(), area.x, area.y, area.width, area.height);
 }
 
+// The board's grid over the canvas (board.js): where the board focus is, each cell's name, and
+// the news of a turn for the live region.
+// The ring as `count` bars of five ints each: x, y, width, height, colour.
+EM_JS(void, moveBoardFocus, (int cell, const int* bars, int count), {
+    const ring = [];
+    for (let i = 0; i < count; i += 1) ring.push(Array.from(HEAP32.subarray((bars >> 2) + 5 * i, (bars >> 2) + 5 * i + 5)));
+    Module.page.moveBoardFocus(cell, ring);
+});
+EM_JS(void, nameBoardCell, (int cell, const char* name), { Module.page.nameBoardCell(cell, UTF8ToString(name)); });
+EM_JS(void, tellBoardNews, (const char* news, const char* description), {
+    Module.page.tellBoardNews(UTF8ToString(news), UTF8ToString(description));
+});
+
+// Each cell of the grid named as it is now.
+void nameBoardCells() {
+    for (int cell = 1; cell <= CellCount; ++cell) nameBoardCell(cell, utf8FromGbk(cellName(cell)).c_str());
+}
 
 }  // namespace
 
@@ -119,6 +138,7 @@ void createMainWindow(const WindowDescription& description) {
     }
     window = &description;
     description.onCreated();
+    nameBoardCells();
     showFrame();
     // The canvas shows the backing image from the first frame on. Before a game that is
     // plain grey: one fill paints the same as copying every pixel.
@@ -184,6 +204,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_menu(int command) {
     inputHandled();
 }
 
-// Assistive technology is not told yet: these keep the seam whole until it is.
-void boardFocusMoved(int /*cell*/) {}
-void boardChanged(GbkText /*news*/) {}
+// A key on the board (a BoardKey), while the board's grid has the keyboard.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenmar_key(int key) {
+    if (window != nullptr) window->onBoardKey(key);
+    inputHandled();
+}
+
+// The grid's focused cell follows the board focus, hidden or shown; the ring is drawn over the
+// canvas where it shows.
+void boardFocusMoved(int /*cell*/) {
+    const BoardFocus& focus = boardFocus();
+    std::array<int, 5 * 8> bars{};
+    int count = 0;
+    if (focus.shown) {
+        for (const FocusRingBar& bar : focusRingBars(focus.cell)) {
+            const std::array<int, 5> fields{bar.area.x, bar.area.y, bar.area.width, bar.area.height, bar.colour};
+            std::copy(fields.begin(), fields.end(), bars.begin() + 5 * count++);
+        }
+    }
+    moveBoardFocus(focus.cell, bars.data(), count);
+}
+
+// A new game may leave the focus where it was, unmoved: the grid's selected cell is set here too.
+void boardChanged(GbkText news) {
+    nameBoardCells();
+    boardFocusMoved(boardFocus().cell);
+    tellBoardNews(utf8FromGbk(news).c_str(), utf8FromGbk(boardDescription()).c_str());
+}

@@ -43,6 +43,7 @@ function adoptFrame(caption, outerWidth, outerHeight, canvasWidth, canvasHeight,
     element, menuBar, client, canvas,
     context: canvas.getContext('2d', { alpha: false }),
     menus: adoptMenus(element, menuBar),
+    board: adoptBoard(element),
     outer: { width: outerWidth, height: outerHeight },
     // The border, title bar and menu bar, whose sizes the stylesheet fixes: measured once,
     // here, with the client area at the canvas's own size. The rest is computed.
@@ -132,6 +133,9 @@ function layOut() {
   // Scaled as a whole, not laid out at the scaled size: Chromium would round a fractional
   // size (544 x 2/3 page pixels at a density of 3) to whole page pixels and stretch it.
   frame.canvas.style.transform = scale === 1 ? '' : `scale(${scale})`;
+  // The board's grid and the ring's canvas lie over the canvas, cell on disc.
+  frame.board.grid.style.transform = frame.canvas.style.transform;
+  frame.board.ring.style.transform = frame.canvas.style.transform;
   alignCanvas(density);
 }
 

@@ -8,7 +8,8 @@
 //   starting   the program is loading            input waits          start()
 //   ready      the program takes input           input is handled     inputHandled()
 //   menu open  as ready, and a menu shows        keys go to the menu  openMenuAt()
-//              (menu: its index)                                      (closeMenus(): ready)
+//              (menu: its index; fromBoard: the                       (closeMenus(): ready)
+//              board had the keyboard before)
 //   busy       the program is handling input,    input waits          toProgram(), and a
 //              or going on after a box                                box closing
 //   box open   a box the program waits for       keys are the box's;  showBox()

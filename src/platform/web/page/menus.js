@@ -46,11 +46,14 @@ function insideMenus(target) {
 }
 
 // Opened from the keyboard, the menu's item is highlighted at once; from the mouse, only
-// once the pointer or an arrow key reaches it.
+// once the pointer or an arrow key reaches it. A menu opened while the board had the keyboard
+// (or moved to from one that was) gives it back to the board when it closes, as a desktop
+// window's menu gives it back to the control that had it.
 function openMenuAt(index, fromKeyboard) {
+  const fromBoard = inputStateIs(InputState.MenuOpen) ? inputState.fromBoard : boardHasKeyboard();
   closeMenus(false);
   const menu = frame.menus[index];
-  enterInputState(InputState.MenuOpen, { menu: index });
+  enterInputState(InputState.MenuOpen, { menu: index, fromBoard });
   menu.entry.setAttribute('aria-expanded', 'true');
   menu.entry.classList.add('open');
   const place = menu.entry.getBoundingClientRect();
@@ -66,6 +69,7 @@ function openMenuAt(index, fromKeyboard) {
 function closeMenus(keepMenuBar) {
   if (!frame) return;
   const was = inputStateIs(InputState.MenuOpen) ? inputState.menu : -1;
+  const backToBoard = was >= 0 && inputState.fromBoard;
   if (was >= 0) enterInputState(InputState.Ready);
   for (const menu of frame.menus) {
     menu.popup.hidden = true;
@@ -73,6 +77,7 @@ function closeMenus(keepMenuBar) {
     menu.entry.classList.remove('open');
   }
   if (keepMenuBar && was >= 0) frame.menus[was].entry.focus();
+  else if (backToBoard) focusBoard();
   else if (frame.element.contains(document.activeElement)) frame.menuBar.focus();
 }
 
@@ -91,6 +96,7 @@ function keyOf(event) {
   const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
   return {
     key: event.key,
+    code: event.code,
     letter: /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : letter,
     ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey,
   };
@@ -109,6 +115,7 @@ function keyDown(key) {
   }
   if (inputStateIs(InputState.MenuOpen)) return menuKey(key);
   if (menuBarActive()) return menuBarKey(key);
+  if (boardHasKeyboard() && boardKey(key)) return true;
   // Anywhere else in the window: Escape closes the program.
   const held = key.ctrlKey || key.shiftKey || key.altKey;
   if (key.key !== 'Escape' || held) return false;

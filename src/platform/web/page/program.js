@@ -18,14 +18,17 @@
 //   frame.js   adoptFrame, showFrame, frameOuterSize, frameClientSize, setFrameOuterSize,
 //              screenSize
 //   canvas.js  copyToCanvas, fillCanvas
+//   board.js   moveBoardFocus, nameBoardCell, tellBoardNews
 //   boxes.js   showInformationDialog, showAboutDialog (the program waits for these two),
 //              showFatalErrorDialog
 //   input.js   inputHandled (the program has finished with the last input, and painted)
-// What the page calls in the program: _quenmar_press (canvas.js), _quenmar_menu (menus.js),
+// What the page calls in the program: _quenmar_press (canvas.js), _quenmar_key (board.js),
+// _quenmar_menu (menus.js),
 // _quenmar_close and _quenmar_exit_routines_run (here).
 const page = {
   adoptFrame, showFrame, frameOuterSize, frameClientSize, setFrameOuterSize, screenSize,
   copyToCanvas, fillCanvas,
+  moveBoardFocus, nameBoardCell, tellBoardNews,
   showInformationDialog, showAboutDialog, showFatalErrorDialog,
   inputHandled,
 };
