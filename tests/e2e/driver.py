@@ -31,6 +31,7 @@ KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the 
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
+SCREEN_READER = "screen reader"  # the program can be read and played through the desktop's accessibility bus
 
 
 class Driver(abc.ABC):
@@ -208,6 +209,11 @@ class Driver(abc.ABC):
 
     def box_is_modal(self, box):
         """Whether a box is marked modal for assistive technology (FATAL_FAULTS)."""
+        raise NotImplementedError
+
+    def restart_with_screen_reader(self):
+        """Starts the program afresh where a screen reader reads it, and returns the reader
+        (screen_reader.ScreenReader) (SCREEN_READER)."""
         raise NotImplementedError
 
     def focused(self):

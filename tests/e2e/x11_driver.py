@@ -11,10 +11,11 @@ import re
 import shutil
 import subprocess
 
-from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, OTHER_WINDOWS, QUEUED_INPUT, Driver
+from driver import GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER, Driver
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
+from screen_reader import ScreenReader
 from session import Failure, check, read_log, session_processes, stop, wait_for
 from x11 import Windows
 
@@ -35,13 +36,20 @@ class X11Driver(Driver):
     """One run of the Qt program on openbox, started by `processes` (which stops it on every
     path). `origin` is the canvas's top-left pixel on the screen."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER))
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
+        self.processes = processes
+        self.reader = None
+        self.start(session.env)
+
+    def start(self, env):
+        """Starts the program with `env` and waits for its window and plain canvas."""
+        session = self.session
         self.scale = session.scale
         self.windows = Windows(session)
-        self.process = processes.start("program", launch.command, session.env)
+        self.process = self.processes.start("program", self.launch.command, env)
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
         self.windows.activated(self.window)
         x, y, width, height = self.windows.geometry(self.window)
@@ -231,6 +239,12 @@ class X11Driver(Driver):
 
     # -- the process
 
+    def restart_with_screen_reader(self):
+        self.stop()
+        self.reader = ScreenReader(self.session.env, os.path.dirname(self.process.log_path))
+        self.start(dict(self.session.env, **self.reader.program_env))
+        return self.reader
+
     def running(self):
         return self.process.poll() is None
 
@@ -253,6 +267,8 @@ class X11Driver(Driver):
 
     def stop(self):
         stop(self.process, grace=0)
+        if self.reader is not None:
+            self.reader.stop()
         # A program that went on past the process started (a Windows program is run by a
         # launcher) is ended by its own id.
         for pid in self.processes_left():
