@@ -4,8 +4,8 @@ inside a private session bus (dbus-run-session), whose accessibility bus at-spi2
 launcher starts when the program asks for it. Debian's Python only (python3-pyatspi's
 gi.repository.Atspi).
 
-Prints the session bus's address, then answers requests, one JSON object a line on the
-standard input, with one JSON answer a line. Between requests it takes the events the
+Writes the session bus's address on the file descriptor named by its argument, then answers
+requests, one JSON object a line on the standard input, with one JSON answer a line there. Between requests it takes the events the
 program sends (focus, name changes, announcements), which "events" hands over.
 """
 
@@ -21,6 +21,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 EVENTS = ("object:state-changed:focused", "object:property-change:accessible-name", "object:announcement",
           "focus:")
 received = []
+answers = os.fdopen(int(sys.argv[1]), "w")
 
 
 def describe(accessible):
@@ -44,6 +45,9 @@ def application():
     for index in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(index)
         if app is not None and app.get_name() == "quenmar":
+            # Every question goes to the program: what a reader's cache keeps is only as
+            # true as the events the program sent, which the events checks look at apart.
+            app.set_cache_mask(Atspi.Cache.NONE)
             return app
     return None
 
@@ -136,9 +140,13 @@ def on_request(source, condition):
         answer = ANSWERS[request["ask"]](request)
     except Exception as error:  # told to the harness, which fails the row with it
         answer = {"error": "%s: %s" % (type(error).__name__, error)}
-    sys.stdout.write(json.dumps(answer) + "\n")
-    sys.stdout.flush()
+    tell(answer)
     return True
+
+
+def tell(answer):
+    answers.write(json.dumps(answer) + "\n")
+    answers.flush()
 
 
 def main():
@@ -146,8 +154,7 @@ def main():
     listener = Atspi.EventListener.new(on_event)
     for kind in EVENTS:
         listener.register(kind)
-    sys.stdout.write(json.dumps({"bus": os.environ["DBUS_SESSION_BUS_ADDRESS"]}) + "\n")
-    sys.stdout.flush()
+    tell({"bus": os.environ["DBUS_SESSION_BUS_ADDRESS"]})
     GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_request)
     Atspi.event_main()
 

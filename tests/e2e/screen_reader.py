@@ -43,17 +43,22 @@ class ScreenReader:
         config = os.path.join(log_dir, "session-bus.conf")
         with open(config, "w") as out:
             out.write(BUS_CONFIG % runtime)
+        # The answers come on a pipe of their own: the buses and the services they start
+        # write to the standard output they inherit.
+        answers, answer_end = os.pipe()
         with open(os.path.join(log_dir, "reader.log"), "wb") as log:
             self.process = subprocess.Popen(["dbus-run-session", "--config-file=" + config, "--", DEBIAN_PYTHON,
-                                             READER], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                            stderr=log)
+                                             READER, str(answer_end)], env=env, stdin=subprocess.PIPE, stdout=log,
+                                            stderr=subprocess.STDOUT, pass_fds=(answer_end,))
+        os.close(answer_end)
+        self.answers = os.fdopen(answers, "rb")
         self.bus = self.answer()["bus"]
         self.program_env = {"DBUS_SESSION_BUS_ADDRESS": self.bus, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
     def answer(self):
-        ready, _, _ = select.select([self.process.stdout], [], [], ANSWER_TIMEOUT)
+        ready, _, _ = select.select([self.answers], [], [], ANSWER_TIMEOUT)
         check(ready, "the screen reader did not answer within %d s" % ANSWER_TIMEOUT)
-        line = self.process.stdout.readline()
+        line = self.answers.readline()
         check(line, "the screen reader ended")
         answer = json.loads(line)
         if "error" in answer:
@@ -95,3 +100,4 @@ class ScreenReader:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.answers.close()
