@@ -95,8 +95,10 @@ private slots:
         QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
         QVERIFY(canvas->isVisible());
+        // A press changes nothing of where the keyboard is.
+        QWidget* before = QApplication::focusWidget();
         sendClick(QPointF(100, 100), freshTimestamp());
-        QVERIFY(QApplication::focusWidget() != canvas);
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     void everyCanvasPixelIsKeyGreyBeforeTheFirstGame() {
