@@ -32,6 +32,7 @@ SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly 
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
 MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
+SCREEN_READER = "screen reader"  # the program can be read and played through the desktop's accessibility bus
 
 
 class Driver(abc.ABC):
@@ -221,6 +222,11 @@ class Driver(abc.ABC):
 
     def box_is_modal(self, box):
         """Whether a box is marked modal for assistive technology (FATAL_FAULTS)."""
+        raise NotImplementedError
+
+    def restart_with_screen_reader(self):
+        """Starts the program afresh where a screen reader reads it, and returns the reader
+        (screen_reader.ScreenReader) (SCREEN_READER)."""
         raise NotImplementedError
 
     def focused(self):

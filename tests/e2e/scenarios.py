@@ -19,7 +19,8 @@ import random
 import time
 
 from driver import (EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS,
-                    MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED)
+                    MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART, SCREEN_READER,
+                    SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, check_known, wait_for
@@ -868,6 +869,21 @@ def needs(feature):
     return lambda driver, features: feature in features
 
 
+def screen_reader_rows(board):
+    """The board by keys alone through the accessibility bus (board_keys.py, which builds on
+    this module's helpers)."""
+    import board_keys
+    reads = needs(SCREEN_READER)
+    return [
+        Row("reader/trap", "a game the cat is trapped in, by keys alone, read through the accessibility bus",
+            lambda program: board_keys.game_by_screen_reader(program, board, trapping, "trapped"), reads),
+        Row("reader/escape", "a game the cat escapes, by keys alone, read through the accessibility bus",
+            lambda program: board_keys.game_by_screen_reader(program, board, escaping, "escaped"), reads),
+        Row("reader/press-action", "a cell's press action through the accessibility bus is a turn there",
+            lambda program: board_keys.press_action(program, board), reads),
+    ]
+
+
 def table(board, seed=1204, events=1000):
     """Every scenario as a Row: the scenario is called with a fresh run of the program (a
     driver.Driver); applies(driver class, features) says whether it fits that target."""
@@ -915,6 +931,7 @@ def table(board, seed=1204, events=1000):
         Row("offline", "kept for offline play: a whole game with the server gone, a change shown on the next visit",
             lambda program: offline(program, board), needs(OFFLINE)),
     ]
+    rows += screen_reader_rows(board)
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))
              for which in FAULTS]

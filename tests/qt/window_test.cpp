@@ -90,12 +90,15 @@ private slots:
 
     void canvasSettings() {
         BoardCanvas* canvas = theWindow().canvas();
-        QCOMPARE(canvas->focusPolicy(), Qt::NoFocus);
+        // In the Tab order for the board's keys, but a press leaves the keyboard where it was.
+        QCOMPARE(canvas->focusPolicy(), Qt::TabFocus);
         QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
         QVERIFY(canvas->isVisible());
+        // A press changes nothing of where the keyboard is.
+        QWidget* before = QApplication::focusWidget();
         sendClick(QPointF(100, 100), freshTimestamp());
-        QVERIFY(QApplication::focusWidget() != canvas);
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     void everyCanvasPixelIsKeyGreyBeforeTheFirstGame() {
