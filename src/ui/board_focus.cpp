@@ -78,12 +78,6 @@ void onBoardKey(int key) {
     setFocus({focusMove(focus.cell, key), true});
 }
 
-void actOnCell(int cell) {
-    if (gameState.phase == Idle || cell < 1 || cell > CellCount) return;
-    setFocus({cell, true});
-    onBoardKey(BoardKeyAct);
-}
-
 void onCanvasPress(int x, int y, int keys) {
     setFocus({focus.cell, false});
     playTurnAt(x, y, keys);

@@ -31,10 +31,6 @@ int focusMove(int cell, int key);
 // disc's centre would (through onBoardClick, so the same rules hold).
 void onBoardKey(int key);
 
-// Assistive technology's press on a cell: the focus moves there (shown), then acts on it as
-// the key does. Before the first game nothing happens, as for a key.
-void actOnCell(int cell);
-
 // A left press on the canvas: hides the focus, then the turn, as onBoardClick has it.
 void onCanvasPress(int x, int y, int keys);
 

@@ -137,23 +137,6 @@ TEST_F(BoardKeysTest, ActingIsALeftPressAtTheDiscsCentre) {
     EXPECT_TRUE(boardFocus().shown) << "acting by key keeps the focus shown";
 }
 
-TEST_F(BoardKeysTest, AssistiveTechnologysPressOnACellMovesTheFocusThereAndActs) {
-    actOnCell(40);  // before the first game: nothing
-    EXPECT_FALSE(boardFocus().shown);
-    startQuietGame();
-    pressCell(39);
-    const Snapshot byPress = snapshot();
-
-    scripted::reset();
-    createMainWindow(mainWindowDescription());
-    startQuietGame();
-    actOnCell(39);
-    EXPECT_EQ(snapshot(), byPress) << "the same turn as a press on the cell";
-    EXPECT_TRUE(boardFocus().shown);
-    EXPECT_EQ(boardFocus().cell, 39);
-    EXPECT_EQ(scripted::focusMoves().back(), 39);
-}
-
 TEST_F(BoardKeysTest, ActingWhereAPressWouldDoNothingDoesNothing) {
     startQuietGame();
     fence({40});

@@ -875,11 +875,11 @@ def screen_reader_rows(board):
     import board_keys
     reads = needs(SCREEN_READER)
     return [
-        Row("reader/trap", "a game the cat is trapped in, by keys alone, read through the accessibility bus",
+        Row("atspi/trap", "a game the cat is trapped in, by keys alone, read through the accessibility bus",
             lambda program: board_keys.game_by_screen_reader(program, board, trapping, "trapped"), reads),
-        Row("reader/escape", "a game the cat escapes, by keys alone, read through the accessibility bus",
+        Row("atspi/escape", "a game the cat escapes, by keys alone, read through the accessibility bus",
             lambda program: board_keys.game_by_screen_reader(program, board, escaping, "escaped"), reads),
-        Row("reader/press-action", "a cell's press action through the accessibility bus is a turn there",
+        Row("atspi/press-action", "a cell's press action through the accessibility bus is a turn there",
             lambda program: board_keys.press_action(program, board), reads),
     ]
 
@@ -937,4 +937,10 @@ def table(board, seed=1204, events=1000):
              for which in FAULTS]
     import msaa  # it plays through this module's helpers
     rows += msaa.rows(board, Row, needs, MSAA)
+    # Rows are picked, skipped and marked by id (--only, --skip, --known-failure), on any
+    # target: an id two rows share would pick both.
+    ids = collections.Counter(row.id for row in rows)
+    shared = sorted(row for row, count in ids.items() if count > 1)
+    if shared:
+        raise Failure("rows share the ids " + " ".join(shared))
     return rows

@@ -86,9 +86,13 @@ public:
     void doAction(const QString& name) override {
         if (name != pressAction() || canvas_.isNull()) return;
         // Played as an event of its own: the turn may open the outcome box, whose loop must
-        // not run inside the reader's request.
+        // not run inside the reader's request. The focus goes to the cell first, as a reader's
+        // user who acts on a cell expects to be left on it.
         const int cell = cell_;
-        QMetaObject::invokeMethod(canvas_, [cell] { actOnCell(cell); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(canvas_, [cell] {
+            focusOnCell(cell);
+            actOnCell(cell);
+        }, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
 
