@@ -205,15 +205,18 @@ def game_by_screen_reader(program, board, choose, outcome_wanted):
             names.update({before.cat: cell_name(before.cat, "open"), game.cat: cell_name(game.cat, "cat")})
         if game.playing:
             tree_becomes(reader, game.kinds(), goal, what)
+            news_told(reader, turn_news(before, game, goal), names, version, what)
         else:
             # The outcome box has the keyboard: no cell has the focus.
             wait_for("the outcome box", lambda: program.boxes(GAME_OVER), timeout=15)
             tree_becomes(reader, game.kinds(), None, what)
-        news_told(reader, turn_news(before, game, goal), names, version, what)
+            last_turn = (turn_news(before, game, goal), names, version, what)
     if game.outcome != outcome_wanted:
         return False
     outcome_box_read(program, reader, game)
     close_box(program, GAME_OVER)
+    # The last turn is told once its box has closed: the turn ends there, as a press's does.
+    news_told(reader, *last_turn)
     # After the outcome the focus moves over the final board, and acting does nothing.
     step = "Left" if moved(focus, "Left") != focus else "Right"
     program.keys(step)

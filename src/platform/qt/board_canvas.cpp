@@ -2,6 +2,7 @@
 // hands left presses and the board's keys to the game.
 #include "platform/qt/board_canvas.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +29,8 @@ BoardCanvas::BoardCanvas(QSize size, PressHandler onPress, KeyHandler onKey, QWi
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    const QString platform = QGuiApplication::platformName();
+    keypadByScanCode_ = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 QPoint BoardCanvas::canvasPixelAt(QPointF position, QSize canvasSize) {
@@ -64,7 +67,9 @@ void BoardCanvas::paintFocusRing(QPainter& painter, const QRect& area) const {
 }
 
 void BoardCanvas::keyPressEvent(QKeyEvent* event) {
-    const int key = boardKeyFor(event->key(), event->modifiers());
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (keypadByScanCode_ && keypadScanCode(event->nativeScanCode())) modifiers |= Qt::KeypadModifier;
+    const int key = boardKeyFor(event->key(), modifiers);
     if (key == 0) {
         event->ignore();  // on to the window: Escape closes it
         return;

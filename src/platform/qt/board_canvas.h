@@ -37,4 +37,5 @@ private:
     PressHandler onPress_;
     KeyHandler onKey_;
     std::optional<QPointF> windowPress_;  // the last press on the window, unrounded
+    bool keypadByScanCode_ = false;       // the window system numbers keys as XKB does
 };

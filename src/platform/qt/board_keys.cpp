@@ -23,6 +23,11 @@ int keypadKeyFor(int key) {
 
 }  // namespace
 
+bool keypadScanCode(unsigned scanCode) {
+    // XKB's keycodes (evdev's plus 8): KP_7 to KP_Decimal, and KP_Enter.
+    return (scanCode >= 79 && scanCode <= 91) || scanCode == 104;
+}
+
 int boardKeyFor(int key, Qt::KeyboardModifiers modifiers) {
     // Alt belongs to the menu bar, Meta to the desktop; Shift changes nothing on the board,
     // and is left alone so that no shifted key does what its plain one does by accident.
