@@ -34,6 +34,7 @@ EARLY_FRAME = "early frame"  # the window may be drawn before the program has st
 MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
 BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
 BOARD_BY_KEYS = "board by keys"  # the board played by keys, read through assistive technology
+SCREEN_READER = "screen reader"  # the program can be read and played through the desktop's accessibility bus
 
 
 class Driver(abc.ABC):
@@ -223,6 +224,11 @@ class Driver(abc.ABC):
 
     def box_is_modal(self, box):
         """Whether a box is marked modal for assistive technology (FATAL_FAULTS)."""
+        raise NotImplementedError
+
+    def restart_with_screen_reader(self):
+        """Starts the program afresh where a screen reader reads it, and returns the reader
+        (screen_reader.ScreenReader) (SCREEN_READER)."""
         raise NotImplementedError
 
     def focused(self):

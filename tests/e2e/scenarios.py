@@ -20,6 +20,7 @@ import time
 
 from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT,
                     MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART,
+                    SCREEN_READER,
                     SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from rules import (ACT_KEYS, CANVAS, CAT_START, CELLS, FOCUS_KEYS, OBSTACLES, SPRITE, Game, cells_of, cell_origin,
@@ -1096,6 +1097,21 @@ def needs(feature):
     return lambda driver, features: feature in features
 
 
+def screen_reader_rows(board):
+    """The board by keys alone through the accessibility bus (atspi_play.py, which builds on
+    this module's helpers)."""
+    import atspi_play
+    reads = needs(SCREEN_READER)
+    return [
+        Row("atspi/trap", "a game the cat is trapped in, by keys alone, read through the accessibility bus",
+            lambda program: atspi_play.game_by_screen_reader(program, board, trapping, "trapped"), reads),
+        Row("atspi/escape", "a game the cat escapes, by keys alone, read through the accessibility bus",
+            lambda program: atspi_play.game_by_screen_reader(program, board, escaping, "escaped"), reads),
+        Row("atspi/press-action", "a cell's press action through the accessibility bus is a turn there",
+            lambda program: atspi_play.press_action(program, board), reads),
+    ]
+
+
 def table(board, seed=1204, events=1000):
     """Every scenario as a Row: the scenario is called with a fresh run of the program (a
     driver.Driver); applies(driver class, features) says whether it fits that target."""
@@ -1159,9 +1175,16 @@ def table(board, seed=1204, events=1000):
         Row("keys-read/ring", "the board focus ring's pixels: shown by a key, over each kind of cell, hidden by a press",
             lambda program: keyboard_play.ring_pixels(program, board), needs(BOARD_BY_KEYS)),
     ]
+    rows += screen_reader_rows(board)
     rows += [Row("fatal/%d" % which, "a fatal fault in a game: %s" % FAULTS[which],
                  lambda program, which=which: fatal_fault(program, board, which), needs(FATAL_FAULTS))
              for which in FAULTS]
     import msaa  # it plays through this module's helpers
     rows += msaa.rows(board, Row, needs, MSAA)
+    # Rows are picked, skipped and marked by id (--only, --skip, --known-failure), on any
+    # target: an id two rows share would pick both.
+    ids = collections.Counter(row.id for row in rows)
+    shared = sorted(row for row, count in ids.items() if count > 1)
+    if shared:
+        raise Failure("rows share the ids " + " ".join(shared))
     return rows

@@ -18,7 +18,8 @@ import glob
 import os
 import re
 
-from driver import MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, OTHER_WINDOWS, QUEUED_INPUT, Driver
+from driver import (BOARD_KEYS, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER,
+                    Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -180,10 +181,16 @@ class WaylandDriver(X11Driver):
 
     def __init__(self, session, target, processes, launch):
         Driver.__init__(self, session, target, processes, launch)
+        self.processes = processes
+        self.reader = None
+        self.start()
+
+    def start(self, extra=None):
+        session = self.session
         self.scale = session.scale
         self.windows = Windows(session)  # the X tools: keys, clicks and the pointer
-        self.process = processes.start("program", launch.command,
-                                       self.program_env(processes, dict(session.env, WAYLAND_DEBUG="client")))
+        self.process = self.processes.start("program", self.launch.command, self.program_env(
+            self.processes, dict(self.base_environment(), WAYLAND_DEBUG="client", **(extra or {}))))
         self.protocol = ProtocolLog(self.process.log_path)
         self.parked = False
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
@@ -497,7 +504,7 @@ class WestonDriver(WaylandDriver):
     button by the pointer, as a player would. Weston binds no key to closing, and maximises
     on request whatever the window's size limits."""
 
-    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT, MENUS_BY_MOUSE))
+    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS))
     closings = ("Escape", "close request")
 
     def desktop_windows(self):

@@ -12,10 +12,11 @@ import shutil
 import subprocess
 
 from driver import (BOARD_KEYS, FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, MSAA,
-                    OTHER_WINDOWS, QUEUED_INPUT, Driver)
+                    OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
+from screen_reader import ScreenReader
 from session import Failure, check, read_log, session_processes, stop, wait_for
 from x11 import Windows
 
@@ -58,7 +59,7 @@ class X11Driver(Driver):
     """One run of the Qt program on openbox, started by `processes` (which stops it on every
     path). `origin` is the canvas's top-left pixel on the screen."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, MENUS_BY_MOUSE))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS))
 
     @classmethod
     def features_in(cls, session):
@@ -68,9 +69,18 @@ class X11Driver(Driver):
 
     def __init__(self, session, target, processes, launch):
         super().__init__(session, target, processes, launch)
+        self.processes = processes
+        self.reader = None
+        self.start()
+
+    def start(self, extra=None):
+        """Starts the program, with `extra` added to its environment, and waits for its window
+        and plain canvas."""
+        session = self.session
         self.scale = session.scale
         self.windows = Windows(session)
-        self.process = processes.start("program", launch.command, self.program_env(processes))
+        self.process = self.processes.start("program", self.launch.command, self.program_env(
+            self.processes, dict(self.base_environment(), **(extra or {}))))
         self.window = wait_for("the main window", self.main_window, timeout=self.start_timeout)
         self.windows.activated(self.window)
         x, y, width, height = self.windows.geometry(self.window)
@@ -375,6 +385,12 @@ class X11Driver(Driver):
 
     # -- the process
 
+    def restart_with_screen_reader(self):
+        self.stop()
+        self.reader = ScreenReader(self.session.env, os.path.dirname(self.process.log_path))
+        self.start(self.reader.program_env)
+        return self.reader
+
     def running(self):
         return self.process.poll() is None
 
@@ -397,6 +413,8 @@ class X11Driver(Driver):
 
     def stop(self):
         stop(self.process, grace=0)
+        if self.reader is not None:
+            self.reader.stop()
         # A program that went on past the process started (a Windows program is run by a
         # launcher) is ended by its own id.
         for pid in self.processes_left():

@@ -10,6 +10,7 @@
 #include "core/game.h"
 #include "core/state.h"
 #include "platform/qt/board_canvas.h"
+#include "platform/qt/board_keys.h"
 #include "platform/qt/main_window.h"
 #include "platform/toolkit.h"
 #include "qt_test_support.h"
@@ -66,6 +67,51 @@ class CanvasTest : public QObject {
 
 private slots:
     void init() { presses.clear(); }
+
+    // Which key is which board key: the cases where the rule changes. The keypad's keys are
+    // told apart from the arrows and Home/End by KeypadModifier, or, where Qt leaves it off
+    // (its Wayland plugin on 6.4), by their place (XKB keycode 79 is keypad 7).
+    void boardKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<unsigned>("scanCode");
+        QTest::addColumn<int>("boardKey");
+        const int none = Qt::NoModifier, keypad = Qt::KeypadModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("Left") << int(Qt::Key_Left) << none << 113u << int(BoardKeyLeft);
+        QTest::newRow("Up") << int(Qt::Key_Up) << none << 111u << int(BoardKeyUp);
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << 110u << int(BoardKeyRowStart);
+        QTest::newRow("End") << int(Qt::Key_End) << none << 115u << int(BoardKeyRowEnd);
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << 110u << int(BoardKeyBoardStart);
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << 115u << int(BoardKeyBoardEnd);
+        QTest::newRow("Space") << int(Qt::Key_Space) << none << 65u << int(BoardKeyAct);
+        QTest::newRow("Return") << int(Qt::Key_Return) << none << 36u << int(BoardKeyAct);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << 104u << int(BoardKeyAct);
+        QTest::newRow("keypad 7, NumLock off") << int(Qt::Key_Home) << keypad << 79u << int(BoardKeyUpLeft);
+        QTest::newRow("keypad 7, NumLock on") << int(Qt::Key_7) << keypad << 79u << int(BoardKeyUpLeft);
+        QTest::newRow("keypad 9") << int(Qt::Key_PageUp) << keypad << 81u << int(BoardKeyUpRight);
+        QTest::newRow("keypad 4") << int(Qt::Key_4) << keypad << 83u << int(BoardKeyLeft);
+        QTest::newRow("keypad 1") << int(Qt::Key_End) << keypad << 87u << int(BoardKeyDownLeft);
+        QTest::newRow("keypad 3") << int(Qt::Key_PageDown) << keypad << 89u << int(BoardKeyDownRight);
+        QTest::newRow("keypad 8 is Up") << int(Qt::Key_Up) << keypad << 80u << int(BoardKeyUp);
+        QTest::newRow("keypad 7 unmarked") << int(Qt::Key_Home) << none << 79u << int(BoardKeyUpLeft);
+        QTest::newRow("keypad 3 unmarked") << int(Qt::Key_PageDown) << none << 89u << int(BoardKeyDownRight);
+        QTest::newRow("Page Up is nothing") << int(Qt::Key_PageUp) << none << 112u << 0;
+        QTest::newRow("a digit is nothing") << int(Qt::Key_7) << none << 16u << 0;
+        QTest::newRow("Shift+Left is nothing") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 113u << 0;
+        QTest::newRow("Alt+Left is nothing") << int(Qt::Key_Left) << int(Qt::AltModifier) << 113u << 0;
+        QTest::newRow("Ctrl+Left is nothing") << int(Qt::Key_Left) << ctrl << 113u << 0;
+        QTest::newRow("Ctrl+keypad 7 is nothing") << int(Qt::Key_Home) << (ctrl | keypad) << 79u << 0;
+    }
+
+    void boardKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(unsigned, scanCode);
+        QFETCH(int, boardKey);
+        Qt::KeyboardModifiers held(modifiers);
+        if (keypadScanCode(scanCode)) held |= Qt::KeypadModifier;
+        QCOMPARE(boardKeyFor(key, held), boardKey);
+    }
 
     void pressesReachTheGame_data() {
         QTest::addColumn<QPointF>("at");

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,12 +91,15 @@ private slots:
 
     void canvasSettings() {
         BoardCanvas* canvas = theWindow().canvas();
-        QCOMPARE(canvas->focusPolicy(), Qt::NoFocus);
+        // In the Tab order for the board's keys, but a press leaves the keyboard where it was.
+        QCOMPARE(canvas->focusPolicy(), Qt::TabFocus);
         QCOMPARE(canvas->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
         QVERIFY(canvas->isVisible());
+        // A press changes nothing of where the keyboard is.
+        QWidget* before = QApplication::focusWidget();
         sendClick(QPointF(100, 100), freshTimestamp());
-        QVERIFY(QApplication::focusWidget() != canvas);
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     void everyCanvasPixelIsKeyGreyBeforeTheFirstGame() {
@@ -166,6 +170,40 @@ private slots:
             QCOMPARE(boxes.size(), std::size_t{1});
             QCOMPARE(boxes[0].objectName, QStringLiteral("AboutBox"));
             QCOMPARE(gameState.phase, Idle);
+        }
+    }
+
+    // Under a screen reader Qt's AT-SPI bridge holds each key for the reader and hands a copy
+    // back to the window later (posted, not spontaneous), while Alt+F opens its menu at once.
+    // An Alt press from before the menu, handed back after it opened, must leave it open; an
+    // Alt press from the keyboard in the open menu, handed back, still closes it.
+    void altHandedBackByAReader_data() {
+        QTest::addColumn<bool>("pressedInTheMenu");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("the Alt of Alt+F, handed back late") << false << true;
+        QTest::newRow("an Alt pressed in the open menu") << true << false;
+    }
+
+    void altHandedBackByAReader() {
+        QFETCH(bool, pressedInTheMenu);
+        QFETCH(bool, staysOpen);
+        QTest::keyClick(theWindowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWidget* menu = QApplication::activePopupWidget();
+        if (pressedInTheMenu) {
+            // What the keyboard's Alt shows before the bridge holds the key itself: Qt's
+            // spontaneous shortcut check.
+            QWindowSystemInterface::handleShortcutEvent(menu->windowHandle(), 0, Qt::Key_Alt, Qt::AltModifier, 0, 0,
+                                                        0, QString());
+        }
+        QCoreApplication::postEvent(theWindowHandle(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        QCOMPARE(menu->isVisible(), staysOpen);
+        if (staysOpen) {
+            QTest::keyClick(menu, Qt::Key_S);  // and the menu still takes its item's letter
+            QTRY_COMPARE(gameState.phase, Playing);
+        } else {
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
         }
     }
 

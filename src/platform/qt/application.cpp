@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "platform/exit_routines.h"
+#include "platform/qt/board_accessibility.h"
+#include "platform/qt/keys_held_by_readers.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/window_system_hooks.h"
@@ -60,6 +62,8 @@ void initialiseToolkit() {
     static char* argv[] = {name, nullptr};
     prepareWindowSystem();
     application = new QApplication(argc, argv);
+    installBoardAccessibility();
+    dropAltPressesHeldPastAMenu();
     // The name of the installed desktop entry: on Wayland it is the window's app id, by which
     // the desktop finds the entry and shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quenmar.quenmar"));

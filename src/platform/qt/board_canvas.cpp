@@ -1,7 +1,10 @@
-// BoardCanvas: paints straight from the backing image and hands left presses to the game.
+// BoardCanvas: paints straight from the backing image, the board focus's ring over it, and
+// hands left presses and the board's keys to the game.
 #include "platform/qt/board_canvas.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,19 +12,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/board_keys.h"
 #include "platform/toolkit.h"
+#include "ui/board_focus.h"
 #include "ui/canvas.h"
 
-BoardCanvas::BoardCanvas(QSize size, PressHandler onPress, QWidget* parent)
-    : QWidget(parent), onPress_(onPress) {
+BoardCanvas::BoardCanvas(QSize size, PressHandler onPress, KeyHandler onKey, QWidget* parent)
+    : QWidget(parent), onPress_(onPress), onKey_(onKey) {
     setObjectName(QStringLiteral("BoardCanvas"));
     setFixedSize(size);
     // Every repaint covers its whole region from the backing image, so nothing is erased
     // to a background colour first (which would flicker grey over the board).
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's place on the board, in the Tab order and given to it when the window
+    // becomes active; a press leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    const QString platform = QGuiApplication::platformName();
+    keypadByScanCode_ = platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 QPoint BoardCanvas::canvasPixelAt(QPointF position, QSize canvasSize) {
@@ -44,6 +53,28 @@ void BoardCanvas::paintEvent(QPaintEvent* event) {
     // No smoothing: on a scaled screen each canvas pixel becomes a block of one exact colour.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(area, backing, area);
+    paintFocusRing(painter, area);
+}
+
+void BoardCanvas::paintFocusRing(QPainter& painter, const QRect& area) const {
+    const BoardFocus& focus = boardFocus();
+    if (!focus.shown) return;
+    // In canvas pixels, as the picture: on a scaled screen the painter scales the bands too.
+    for (const FocusRingBar& bar : focusRingBars(focus.cell)) {
+        const QRect band(bar.area.x, bar.area.y, bar.area.width, bar.area.height);
+        if (band.intersects(area)) painter.fillRect(band, QColor::fromRgb(static_cast<QRgb>(bar.colour)));
+    }
+}
+
+void BoardCanvas::keyPressEvent(QKeyEvent* event) {
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (keypadByScanCode_ && keypadScanCode(event->nativeScanCode())) modifiers |= Qt::KeypadModifier;
+    const int key = boardKeyFor(event->key(), modifiers);
+    if (key == 0) {
+        event->ignore();  // on to the window: Escape closes it
+        return;
+    }
+    onKey_(key);
 }
 
 void BoardCanvas::mousePressEvent(QMouseEvent* event) {

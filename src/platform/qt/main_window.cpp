@@ -46,7 +46,7 @@ MainWindow::MainWindow(const WindowDescription& description, bool ownTitleBar)
     clientArea_->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(clientArea_);
     const QSize canvasSize(description.canvasSize.width, description.canvasSize.height);
-    canvas_ = new BoardCanvas(canvasSize, description.onCanvasPress, clientArea_);
+    canvas_ = new BoardCanvas(canvasSize, description.onCanvasPress, description.onBoardKey, clientArea_);
     canvas_->move(0, 0);
 }
 
@@ -61,8 +61,9 @@ void MainWindow::addMenus(const WindowDescription& description) {
         // inside the menu's mouse or key handling (the About box opens a loop of its own).
         connect(item, &QAction::triggered, this, [this, onCommand, command] {
             // Chosen with the keys, the item leaves the menu bar holding the focus, which
-            // would then take the next Escape for itself; the menu is done with.
-            if (focusWidget() == menuBar()) menuBar()->clearFocus();
+            // would then take the next Escape and the board's keys for itself; the menu is
+            // done with, and the keyboard goes back to the board.
+            if (focusWidget() == menuBar()) canvas_->setFocus(Qt::OtherFocusReason);
             onCommand(command);
         }, Qt::QueuedConnection);
     }

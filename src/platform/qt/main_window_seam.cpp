@@ -64,7 +64,3 @@ void repaintCanvas(Rect area) {
     if (window == nullptr) return;
     window->canvas()->update(area.x, area.y, area.width, area.height);
 }
-
-// Assistive technology is not told yet: these keep the seam whole until it is.
-void boardFocusMoved(int /*cell*/) {}
-void boardChanged(GbkText /*news*/) {}
