@@ -1,86 +1,15 @@
-"""The board played by keys alone: read through the accessibility bus as a screen reader reads
-it, and the focus ring as the screen shows it. Rows for the targets whose driver has
-SCREEN_READER (the Qt program on X11 and on Weston, on Debian 12 and 13)."""
+"""The board played by keys alone and read through the accessibility bus as a screen reader
+reads it: rows for the targets whose driver has SCREEN_READER (the Qt program on X11 and on
+Weston, on Debian 12 and 13). The keys and the words come from board_keys.py."""
 
-import re
+import random
 
+from board_keys import (ACT_KEYS, BEFORE_FIRST_GAME, BOARD_NAME, KEYS_DESCRIPTION, MOVING_KEYS, cell_name, focus_move,
+                        keys_to, kind_of_cell_name, turn_news)
 from driver import GAME_OVER
-from rules import CAT_START, CELLS, NEIGHBOURS, SIDE, Game, cell_origin, cells_of
+from rules import CAT_START, CELLS, SIDE, Game, cells_of
 from scenarios import NEW_GAME, OUTCOME_TEXTS, close_box, ends_with_status_0, escaping, handled
 from session import Failure, check, wait_for
-
-WORDS = {"open": "空地", "cat": "猫", "fence": "栅栏", "obstacle": "障碍"}
-KIND_OF_WORD = {word: kind for kind, word in WORDS.items()}
-BOARD_NAME = "棋盘"
-BEFORE_FIRST_GAME = "游戏还没有开始：按 Alt+F，再按 S 开始游戏。"
-KEYS_TEXT = "方向键移动，空格键放栅栏。"
-# The keys that act, taken in turn; and the numeric keypad's directions with NumLock off and
-# on (xdotool's key names), with the neighbour each moves to (rules.NEIGHBOURS' order).
-ACTING = ("space", "Return", "KP_Enter")
-KEYPAD = {"up-left": (("KP_Home", "KP_7"), 0), "up-right": (("KP_Prior", "KP_9"), 1),
-          "down-left": (("KP_End", "KP_1"), 4), "down-right": (("KP_Next", "KP_3"), 5)}
-
-
-def place(cell):
-    row, column = divmod(cell - 1, SIDE)
-    return "第%d行第%d列" % (row + 1, column + 1)
-
-
-def cell_name(cell, kind):
-    return "%s，%s" % (place(cell), WORDS[kind])
-
-
-# ---- Moving the board focus, as the rules of the keys have it ------------------------------
-
-def moved(cell, key):
-    """Where `key` takes the board focus from `cell`."""
-    row, column = divmod(cell - 1, SIDE)
-    steps = {"Left": NEIGHBOURS[cell][2], "Right": NEIGHBOURS[cell][3],
-             "Up": cell - SIDE if row > 0 else 0, "Down": cell + SIDE if row < SIDE - 1 else 0,
-             "Home": row * SIDE + 1, "End": row * SIDE + SIDE, "ctrl+Home": 1, "ctrl+End": SIDE * SIDE}
-    for names, index in KEYPAD.values():
-        for name in names:
-            steps[name] = NEIGHBOURS[cell][index]
-    return steps[key] or cell
-
-
-class Walker:
-    """Keys from the focused cell to another, using every kind of move on the way: the
-    keypad's diagonals (by either of their names), Up and Down, Home and End, Left and Right."""
-
-    def __init__(self):
-        self.uses = 0
-
-    def keys(self, start, goal):
-        keys, cell = [], start
-        if goal == 1 or goal == SIDE * SIDE:
-            keys.append("ctrl+Home" if goal == 1 else "ctrl+End")
-            return keys
-        goal_row, goal_column = divmod(goal - 1, SIDE)
-        goal_x = cell_origin(goal)[0]
-        while (cell - 1) // SIDE != goal_row:
-            down = (cell - 1) // SIDE < goal_row
-            options = [("Down" if down else "Up", None)] + [
-                (names[self.uses % 2], index) for names, index in
-                (KEYPAD["down-left"], KEYPAD["down-right"]) if down] + [
-                (names[self.uses % 2], index) for names, index in
-                (KEYPAD["up-left"], KEYPAD["up-right"]) if not down]
-            # A diagonal at the board's edge goes nowhere: only keys that change the row.
-            key = min((name for name, _ in options if (moved(cell, name) - 1) // SIDE != (cell - 1) // SIDE),
-                      key=lambda name: (abs(cell_origin(moved(cell, name))[0] - goal_x), name in ("Up", "Down")))
-            self.uses += 1
-            keys.append(key)
-            cell = moved(cell, key)
-        column = (cell - 1) % SIDE
-        if column != goal_column:
-            if goal_column == 0 or goal_column == SIDE - 1:
-                keys.append("Home" if goal_column == 0 else "End")
-                cell = moved(cell, keys[-1])
-            while cell != goal:
-                keys.append("Right" if (cell - 1) % SIDE < goal_column else "Left")
-                cell = moved(cell, keys[-1])
-        return keys
-
 
 # ---- What the reader finds ------------------------------------------------------------------
 
@@ -95,12 +24,11 @@ def read_tree(reader):
               tree["role"], tree["name"], tree["rows"], tree["columns"], tree["children"]))
     kinds, focused = {}, []
     for cell, found in zip(CELLS, tree["cells"]):
-        match = re.fullmatch(re.escape(place(cell)) + "，(.+)", found["name"] or "")
-        check(found["role"] == "table cell" and match and match.group(1) in KIND_OF_WORD,
-              "cell %d reads as a %s named %r" % (cell, found["role"], found["name"]))
+        check(found["role"] == "table cell", "cell %d reads as a %s named %r" % (cell, found["role"], found["name"]))
         check(found["index"] == cell - 1, "cell %d is child %d of the table" % (cell, found["index"]))
         check(found["actions"] == ["Press"], "cell %d offers the actions %s" % (cell, found["actions"]))
-        kinds[cell] = KIND_OF_WORD[match.group(1)]
+        row, column = divmod(cell - 1, SIDE)
+        kinds[cell] = kind_of_cell_name(found["name"], row + 1, column + 1)
         if found["focused"]:
             focused.append(cell)
     return kinds, focused, tree
@@ -155,12 +83,6 @@ def outcome_box_read(program, reader, game):
           "the outcome box reads %r, not %r" % (box["texts"] + [box["description"]], text))
 
 
-def turn_news(before, after, cell):
-    news = "栅栏放在%s，" % place(cell)
-    news += "猫走到%s。" % place(after.cat) if after.cat != before.cat else "猫没有动。"
-    return news
-
-
 # ---- The rows -------------------------------------------------------------------------------
 
 def game_by_screen_reader(program, board, choose, outcome_wanted):
@@ -179,17 +101,17 @@ def game_by_screen_reader(program, board, choose, outcome_wanted):
         lambda found: found if cells_of(found[0], "cat") == [CAT_START] and len(cells_of(found[0], "obstacle")) == 9
         else None)(read_tree(reader)), timeout=15)
     check(not focused, "keys before the first game showed the board focus")
-    check(tree["description"] == KEYS_TEXT, "in a game the board says %r" % tree["description"])
+    check(tree["description"] == KEYS_DESCRIPTION, "in a game the board says %r" % tree["description"])
     game = Game(kinds)
     version = reader.toolkit_version()
     reader.events()
     # The first key shows the focus where it is, on the centre cell, without moving it.
     program.keys("Left")
     tree_becomes(reader, game.kinds(), CAT_START, "the first key")
-    walker, focus, turns = Walker(), CAT_START, 0
+    rng, focus, turns = random.Random(26), CAT_START, 0
     while game.playing:
         goal = choose(game)
-        keys = walker.keys(focus, goal)
+        keys = keys_to(focus, goal, rng, MOVING_KEYS)
         program.keys(*keys)
         tree_becomes(reader, game.kinds(), goal, "the focus after %s from cell %d" % (" ".join(keys), focus))
         focus = goal
@@ -197,20 +119,20 @@ def game_by_screen_reader(program, board, choose, outcome_wanted):
         before = game.copy()
         outcome = game.press(goal)
         check(outcome != "ignored", "the strategy chose a cell that takes no fence")
-        program.keys(ACTING[turns % len(ACTING)])
+        program.keys(ACT_KEYS[turns % len(ACT_KEYS)])
         turns += 1
-        what = "turn %d, %s on cell %d" % (turns, ACTING[(turns - 1) % len(ACTING)], goal)
+        what = "turn %d, %s on cell %d" % (turns, ACT_KEYS[(turns - 1) % len(ACT_KEYS)], goal)
         names = {goal: cell_name(goal, "fence")}
         if game.cat != before.cat:
             names.update({before.cat: cell_name(before.cat, "open"), game.cat: cell_name(game.cat, "cat")})
         if game.playing:
             tree_becomes(reader, game.kinds(), goal, what)
-            news_told(reader, turn_news(before, game, goal), names, version, what)
+            news_told(reader, turn_news(goal, before.cat, game.cat), names, version, what)
         else:
             # The outcome box has the keyboard: no cell has the focus.
             wait_for("the outcome box", lambda: program.boxes(GAME_OVER), timeout=15)
             tree_becomes(reader, game.kinds(), None, what)
-            last_turn = (turn_news(before, game, goal), names, version, what)
+            last_turn = (turn_news(goal, before.cat, game.cat), names, version, what)
     if game.outcome != outcome_wanted:
         return False
     outcome_box_read(program, reader, game)
@@ -218,12 +140,12 @@ def game_by_screen_reader(program, board, choose, outcome_wanted):
     # The last turn is told once its box has closed: the turn ends there, as a press's does.
     news_told(reader, *last_turn)
     # After the outcome the focus moves over the final board, and acting does nothing.
-    step = "Left" if moved(focus, "Left") != focus else "Right"
+    step = "Left" if focus_move(focus, "Left") != focus else "Right"
     program.keys(step)
-    tree_becomes(reader, game.kinds(), moved(focus, step), "a move after the outcome")
+    tree_becomes(reader, game.kinds(), focus_move(focus, step), "a move after the outcome")
     program.keys("space")
     handled(program)
-    tree_becomes(reader, game.kinds(), moved(focus, step), "acting after the outcome")
+    tree_becomes(reader, game.kinds(), focus_move(focus, step), "acting after the outcome")
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
 

@@ -6,7 +6,7 @@ new game, and the focus ring's pixels over the canvas."""
 import collections
 import re
 
-from rules import CANVAS, NEIGHBOURS, SIDE, SPRITE, cell_origin, steps_between
+from rules import CANVAS, NEIGHBOURS, SIDE, SPRITE, cell_origin
 from session import check
 
 # What a driver reads of the board through assistive technology: each cell's kind (from its
@@ -17,7 +17,7 @@ BoardView = collections.namedtuple("BoardView", "kinds focused selected name des
 
 BOARD_NAME = "棋盘"
 BEFORE_FIRST_GAME = "游戏还没有开始：按 Alt+F，再按 S 开始游戏。"
-BOARD_KEYS = "方向键移动，空格键放栅栏。"
+KEYS_DESCRIPTION = "方向键移动，空格键放栅栏。"
 WORDS = {"open": "空地", "cat": "猫", "fence": "栅栏", "obstacle": "障碍"}
 KINDS = {word: kind for kind, word in WORDS.items()}
 CELL_NAME = re.compile(r"^第(\d+)行第(\d+)列，(\S+)$")
@@ -56,10 +56,18 @@ def turn_news(fence, cat_before, cat_after):
 
 # ---- Where a key moves the focus --------------------------------------------------------
 
-# The keypad with NumLock off and on, to the neighbour in NEIGHBOURS' order (up-left,
-# up-right, left, right, down-left, down-right).
-KEYPAD = {"KP_Home": 0, "KP_7": 0, "KP_Prior": 1, "KP_9": 1, "KP_Left": 2, "KP_4": 2, "KP_Right": 3, "KP_6": 3,
-          "KP_End": 4, "KP_1": 4, "KP_Next": 5, "KP_3": 5}
+# The keypad by its keys' place, to the neighbour in NEIGHBOURS' order (up-left, up-right,
+# left, right, down-left, down-right): with NumLock off the keys send KP_Home..., with it on
+# KP_7...; the board tells them apart from Home, End and the arrows either way.
+KEYPAD_OFF = {"KP_Home": 0, "KP_Prior": 1, "KP_Left": 2, "KP_Right": 3, "KP_End": 4, "KP_Next": 5}
+KEYPAD_ON = {"KP_7": 0, "KP_9": 1, "KP_4": 2, "KP_6": 3, "KP_1": 4, "KP_3": 5}
+KEYPAD = dict(KEYPAD_OFF, **KEYPAD_ON)
+# The keys that move the focus as a keyboard with NumLock off sends them (xdotool's names),
+# and with the keypad's digits as well, for drivers that send either without NumLock's state.
+FOCUS_KEYS = ("Left", "Right", "Up", "Down", "Home", "End", "ctrl+Home", "ctrl+End") + tuple(KEYPAD_OFF)
+MOVING_KEYS = FOCUS_KEYS + tuple(KEYPAD_ON)
+# The keys that act on the focused cell.
+ACT_KEYS = ("space", "Return", "KP_Enter")
 
 
 def focus_move(cell, key):
@@ -70,28 +78,29 @@ def focus_move(cell, key):
         return neighbour(KEYPAD[key])
     return {
         "Left": neighbour(2), "Right": neighbour(3),
-        # Up and Down keep the column number.
+        # Up and Down keep the column number, whichever way the rows are shifted.
         "Up": cell - SIDE if row > 0 else cell, "Down": cell + SIDE if row < SIDE - 1 else cell,
         "Home": row * SIDE + 1, "End": row * SIDE + SIDE, "ctrl+Home": 1, "ctrl+End": SIDE * SIDE,
     }[key]
 
 
-MOVING_KEYS = ("Left", "Right", "Up", "Down", "KP_Home", "KP_Prior", "KP_End", "KP_Next", "KP_7", "KP_9", "KP_1",
-               "KP_3", "KP_4", "KP_6", "KP_Left", "KP_Right", "Home", "End", "ctrl+Home", "ctrl+End")
-
-
-def keys_to(cell, target, turn=0):
-    """Keys that take the focus from `cell` to `target`, each as near as one key gets it (the
-    first such key in an order that changes with `turn`, so that games use every key)."""
-    order = MOVING_KEYS[turn % len(MOVING_KEYS):] + MOVING_KEYS[:turn % len(MOVING_KEYS)]
-    keys = []
-    while cell != target:
-        key = min(order, key=lambda k: steps_between(focus_move(cell, k), target))
-        check(steps_between(focus_move(cell, key), target) < steps_between(cell, target),
-              "no key brings the focus from %d nearer %d" % (cell, target))
-        keys.append(key)
-        cell = focus_move(cell, key)
-    return keys
+def keys_to(start, goal, rng, keys=FOCUS_KEYS):
+    """A shortest run of `keys` from cell `start` to cell `goal`, the ties broken by `rng` so
+    that a game uses every kind of key."""
+    way = {start: []}
+    frontier = [start]
+    while goal not in way:
+        reached = []
+        for cell in frontier:
+            for key in rng.sample(keys, len(keys)):
+                after = focus_move(cell, key)
+                if after not in way:
+                    way[after] = way[cell] + [key]
+                    reached.append(after)
+        check(reached, "no run of keys reaches cell %d from %d" % (goal, start))
+        rng.shuffle(reached)
+        frontier = reached
+    return way[goal]
 
 
 # ---- The ring's pixels ------------------------------------------------------------------

@@ -1,8 +1,10 @@
 """Whole games by keys alone, the board read only through assistive technology, checked
 against the rules model after every turn; and the board focus ring's pixels."""
 
-from board_keys import (BEFORE_FIRST_GAME, BOARD_KEYS, BOARD_NAME, cell_name, focus_move, keys_to, new_game_news,
-                        turn_news)
+import random
+
+from board_keys import (ACT_KEYS, BEFORE_FIRST_GAME, BOARD_NAME, KEYS_DESCRIPTION, MOVING_KEYS, cell_name, focus_move,
+                        keys_to, new_game_news, turn_news)
 from driver import GAME_OVER
 from rules import CAT_START, CELLS, OBSTACLES, Game, cells_of
 from scenarios import NEW_GAME, OUTCOME_TEXTS, close_box, ends_with_status_0, fresh_board, turn
@@ -14,7 +16,6 @@ from session import Failure, check, wait_for
 TOUR = ("ctrl+End", "Right", "Down", "KP_3", "KP_Next", "ctrl+Home", "Left", "Up", "KP_7", "KP_Home", "KP_9",
         "End", "KP_Prior", "Down", "KP_1", "KP_End", "Home", "KP_Left", "KP_4", "Down", "KP_6", "KP_Right", "Right",
         "Up", "KP_3", "Down", "Left")
-ACT_KEYS = ("space", "Return", "KP_Enter")
 
 
 def board_becomes(program, what, timeout=10.0, **wanted):
@@ -62,7 +63,7 @@ def to_board(program):
 def new_game_by_keys(program):
     program.keys(*NEW_GAME)
     view = board_becomes(program, "a new game from the board's keys", news=new_game_news(CAT_START),
-                         description=BOARD_KEYS, focused=CAT_START)
+                         description=KEYS_DESCRIPTION, focused=CAT_START)
     game = Game(view.kinds)
     check(game.cat == CAT_START and len(cells_of(view.kinds, "obstacle")) == OBSTACLES,
           "the new board has the cat at %d and %d obstacles" % (game.cat, len(cells_of(view.kinds, "obstacle"))))
@@ -75,6 +76,7 @@ def keys_game(program, choose, outcome_wanted):
     checked against the model through the accessibility tree (every cell, the cat, the focused
     cell, the live region's news); the outcome read from its box; then the final board read
     by moving over it, where acting does nothing."""
+    rng = random.Random(24)
     view = program.board_view()
     check((view.name, view.description) == (BOARD_NAME, BEFORE_FIRST_GAME),
           "before the first game the board is %r, described as %r" % (view.name, view.description))
@@ -85,16 +87,16 @@ def keys_game(program, choose, outcome_wanted):
     # The first key shows the focus where it is; the next one moves it: one cell, not two.
     program.keys("Right")
     cell = move(program, game, CAT_START, ("Right",), "the second key")
-    cell = move(program, game, cell, keys_to(cell, 1) + list(TOUR), "the tour of the keys")
+    cell = move(program, game, cell, keys_to(cell, 1, rng, MOVING_KEYS) + list(TOUR), "the tour of the keys")
 
     # Acting on the cat's cell is no turn: the next turn's news and board would show it.
-    cell = move(program, game, cell, keys_to(cell, game.cat), "to the cat")
+    cell = move(program, game, cell, keys_to(cell, game.cat, rng, MOVING_KEYS), "to the cat")
     program.keys("space")
     for number in range(len(CELLS)):
         if not game.playing:
             break
         target = choose(game)
-        cell = move(program, game, cell, keys_to(cell, target, number), "turn %d" % (number + 1))
+        cell = move(program, game, cell, keys_to(cell, target, rng, MOVING_KEYS), "turn %d" % (number + 1))
         cat_before = game.cat
         outcome = game.press(target)
         program.keys(ACT_KEYS[number % len(ACT_KEYS)])
@@ -118,7 +120,7 @@ def keys_game(program, choose, outcome_wanted):
     focus_on(program, game, cell, "the board's stop for Tab after the outcome box")
     free = [c for c in CELLS if game.board[c] == 0 and c != game.cat]
     if free:
-        cell = move(program, game, cell, keys_to(cell, free[0]), "to a free cell of the final board")
+        cell = move(program, game, cell, keys_to(cell, free[0], rng, MOVING_KEYS), "to a free cell of the final board")
         program.keys("space")
     cell = move(program, game, cell, ("ctrl+End", "Home"), "over the final board")
     board_becomes(program, "the final board after Space on a free cell", kinds=game.kinds(), news=news)
@@ -132,6 +134,7 @@ def ring_pixels(program, board):
     first key, over the cat, an obstacle, a free cell and a fence, each time with nothing
     else over the canvas (nothing left behind where it was); hidden by a mouse press, and
     then the screen is the canvas's alone; shown again by a key where it was."""
+    rng = random.Random(25)
     to_board(program)
     program.keys("Right")  # before the first game: nothing
     program.keys(*NEW_GAME)
@@ -142,12 +145,12 @@ def ring_pixels(program, board):
     ring_on(program, CAT_START, "the first key, over the cat")
     cell = CAT_START
     obstacle = cells_of(game.kinds(), "obstacle")[0]
-    for key in keys_to(cell, obstacle):
+    for key in keys_to(cell, obstacle, rng, MOVING_KEYS):
         program.keys(key)
         cell = focus_move(cell, key)
         ring_on(program, cell, "the ring moved by %s" % key)
     free = next(c for c in CELLS if game.counts(c) and c not in game.best_fences())
-    for key in keys_to(cell, free):
+    for key in keys_to(cell, free, rng, MOVING_KEYS):
         program.keys(key)
         cell = focus_move(cell, key)
     ring_on(program, cell, "the ring over a free cell")

@@ -23,8 +23,8 @@ from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_O
                     SCREEN_READER,
                     SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
-from rules import (ACT_KEYS, CANVAS, CAT_START, CELLS, FOCUS_KEYS, OBSTACLES, SPRITE, Game, cells_of, cell_origin,
-                   focus_after, keys_to, on_border, steps_between)
+from board_keys import ACT_KEYS, FOCUS_KEYS, focus_move, keys_to
+from rules import CANVAS, CAT_START, CELLS, OBSTACLES, SPRITE, Game, cells_of, cell_origin, on_border, steps_between
 from session import Failure, check, check_known, wait_for
 
 NEW_GAME = ("alt+f", "s")
@@ -1020,7 +1020,7 @@ def focus_ring(program, board):
 
     def step(key):
         before = program.canvas()
-        start, player.focus = player.focus, focus_after(player.focus, key)
+        start, player.focus = player.focus, focus_move(player.focus, key)
         check(player.focus != start, "the tour's key %s does not move the focus from cell %d" % (key, start))
         program.keys(key)
         board_and_focus_become(program, board, game.kinds(), player.focus, "%s from cell %d" % (key, start))
