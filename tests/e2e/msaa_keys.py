@@ -49,6 +49,17 @@ class ReaderKeyPlayer:
         while self.focus != target:
             self.key(keys_to(self.focus, target, self.rng)[0])
 
+    def tour(self):
+        """Each key that moves the focus typed once, from where it moves it (the centre cell
+        when it would stay put where the focus is), so that every rule of the key model is
+        checked against the reader whatever ways the game's turns take."""
+        if self.focus is None:
+            self.key(self.rng.choice(FOCUS_KEYS))
+        for key in self.rng.sample(FOCUS_KEYS, len(FOCUS_KEYS)):
+            if focus_after(self.focus, key) == self.focus:
+                self.move_to(CAT_START)
+            self.key(key)
+
     def turn(self, cell, act):
         """The focus moved to `cell`, then `act` typed; the turn's name and state changes and
         every cell read against the model. Returns the cells the turn changed."""
@@ -71,8 +82,9 @@ class ReaderKeyPlayer:
 
 def keys_game(program, choose, outcome_wanted):
     """A whole game by keys alone, read through the reader: the board's keys before the first
-    game do nothing; the first key shows the focus on the centre cell; every turn's focus
-    followed key by key through the focus events, the first turns with NumLock on; Space and
+    game do nothing; the first key shows the focus on the centre cell; every key that moves
+    the focus typed once with NumLock on and once with it off; every turn's focus followed
+    key by key through the focus events, the first turns with NumLock on; Space and
     Return in turn put the fences, all 121 cells read against the model after each; the
     outcome box's text read; after it the focus still moves by keys and Space on a free cell
     does nothing; Escape then ends the program with status 0."""
@@ -93,7 +105,9 @@ def keys_game(program, choose, outcome_wanted):
             turns.append((cell, player.turn(cell, ACT_KEYS[number % len(ACT_KEYS)])))
 
     with num_lock_on(program):  # the keypad's keys send digits
+        player.tour()
         play(range(3))
+    player.tour()
     play(range(3, len(CELLS)))
     check(not game.playing, "the game never ended")
     if game.outcome != outcome_wanted:
