@@ -10,7 +10,7 @@ import random
 from driver import GAME_OVER
 from msaa import board_differences, board_reads, changed_cells, names_changed, new_game_read, outcome_box_read
 from rules import ACT_KEYS, CAT_START, CELLS, FOCUS_KEYS, focus_after, keys_to
-from session import check, wait_for
+from session import Failure, check, wait_for
 
 
 class ReaderKeyPlayer:
@@ -121,8 +121,13 @@ def keys_game(program, choose, outcome_wanted):
     free = next(cell for cell in CELLS if game.kinds()[cell] == "open")
     player.move_to(free)
     program.keys("space")
-    player.move_to(len(CELLS) if free != len(CELLS) else 1)
-    board_reads(reader, game, player.focus, "Space on cell %d after the outcome" % free)
+    what = "Space on cell %d of the finished game" % free
+    try:
+        player.move_to(len(CELLS) if free != len(CELLS) else 1)
+    except Failure as failure:
+        box = "an outcome box came up; " if program.boxes(GAME_OVER) else ""
+        raise Failure("%s: %s%s" % (what, box, failure)) from None
+    board_reads(reader, game, player.focus, what)
     reader.quit()
     program.keys("Escape")
     ends_with_status_0(program, "Escape")
