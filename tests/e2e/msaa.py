@@ -13,20 +13,14 @@ import queue
 import subprocess
 import threading
 
-from rules import CAT_START, CELLS, SIDE, SPRITE, Game, cell_origin
+from board_keys import KINDS, cell_name
+from rules import CAT_START, CELLS, SPRITE, Game, cell_origin
 from session import Failure, check, stop, wait_for
 
 ROLE_TABLE, ROLE_CELL = 0x18, 0x1D
 FOCUSABLE, SELECTABLE, FOCUSED, SELECTED = 0x100000, 0x200000, 0x4, 0x2
 NOT_A_DEFAULT_ACTION = 0x80020003  # DISP_E_MEMBERNOTFOUND: a press there would do nothing
-WORDS = {"open": "空地", "cat": "猫", "fence": "栅栏", "obstacle": "障碍"}
-KIND_OF_WORD = {word: kind for kind, word in WORDS.items()}
 PUT_FENCE = "放栅栏"
-
-
-def cell_name(cell, kind):
-    row, column = divmod(cell - 1, SIDE)
-    return "第%d行第%d列，%s" % (row + 1, column + 1, WORDS[kind])
 
 
 class MsaaReader:
@@ -82,6 +76,17 @@ class MsaaReader:
             cells[int(child)] = (int(cell_role), int(state, 16), name, action)
         return (int(role), int(count), description), cells
 
+    def cell(self, cell):
+        """One cell's (role, state, name, default action), as read() gives it."""
+        _, _, role, state, rest = self.ask("cell %d" % cell)[0].split(" ", 4)
+        name, action = rest.rsplit("|", 1)
+        return int(role), int(state, 16), name, action
+
+    def focused(self):
+        """The board's accFocus and accSelection (0: nothing)."""
+        _, focused, _, selected = self.ask("focused")[0].split()
+        return int(focused), int(selected)
+
     def result(self, command, cell):
         return int(self.ask("%s %d" % (command, cell))[0].split()[1], 16)
 
@@ -105,18 +110,18 @@ def kinds_read(cells):
     for cell in CELLS:
         name = cells.get(cell, (0, 0, "", ""))[2]
         word = name.split("，")[-1]
-        if name != cell_name(cell, KIND_OF_WORD.get(word, "open")) or word not in KIND_OF_WORD:
+        if name != cell_name(cell, KINDS.get(word, "open")) or word not in KINDS:
             return None
-        kinds[cell] = KIND_OF_WORD[word]
+        kinds[cell] = KINDS[word]
     return kinds
 
 
-def board_differences(cells, game, focus):
-    """What of the board as read differs from the model's game with the board focus on
-    `focus` (None: hidden): each cell's role, name, states and default action."""
+def board_differences(cells, game, focus, which=CELLS):
+    """What of the cells `which` (every cell unless told) as read differs from the model's
+    game with the board focus on `focus` (None: hidden): role, name, states, default action."""
     kinds = game.kinds()
     found = []
-    for cell in CELLS:
+    for cell in which:
         if cell not in cells:
             found.append("no cell %d" % cell)
             continue
@@ -165,16 +170,68 @@ class Events:
         seen, self.seen = self.seen, []
         return seen
 
+    def focus_moved(self, what):
+        """Waits for a focus event on a cell, as a reader learns where the focus went; returns
+        the cell the last one names and every event since the last wait."""
+        def probe():
+            self.seen += self.reader.events()
+            return [int(child) for kind, child in self.seen if kind == "focus" and child != "0"]
+        try:
+            cells = wait_for(what, probe, timeout=15)
+        except Failure:
+            raise Failure("%s: no focus event on a cell, only %s" % (what, self.seen)) from None
+        seen, self.seen = self.seen, []
+        return cells[-1], seen
+
 
 def names_changed(events, cell, changed):
-    """The name changes the turn on `cell` sent: for exactly the cells it changed."""
-    seen = events.wait({("name", str(changed_cell)) for changed_cell in changed}, "the turn on %d" % cell)
+    """The name changes the turn on `cell` sent: for exactly the cells it changed, each with
+    its change of state; returns every event seen."""
+    seen = events.wait({(kind, str(changed_cell)) for changed_cell in changed for kind in ("name", "state")},
+                       "the turn on %d" % cell)
     named = {int(child) for kind, child in seen if kind == "name"}
     check(named == changed, "the turn on %d named cells %s, not %s" % (cell, sorted(named), sorted(changed)))
+    return seen
 
 
 def changed_cells(before, after):
     return {cell for cell in CELLS if before[cell] != after[cell]}
+
+
+def new_game_read(program, before_the_game=lambda reader: None):
+    """The reader started beside the program; the table read before the first game (no
+    cells; its description says how to start one), `before_the_game(reader)` done, then a
+    new game by the menu's keys, its events received and its board read. Returns the reader,
+    its Events and the model's Game of the board read."""
+    from scenarios import NEW_GAME
+
+    reader = MsaaReader(program)
+    events = Events(reader)
+    table, cells = reader.read()
+    check(table[:2] == (ROLE_TABLE, 0) and "Alt+F" in table[2],
+          "before the first game: the table is %s, not one without cells that says how to start" % (table,))
+    program.activate()
+    before_the_game(reader)
+    program.keys(*NEW_GAME)
+    kinds = wait_for("the board of a new game through the reader", lambda: kinds_read(reader.read()[1]), timeout=15)
+    game = Game(kinds)
+    check(len([cell for cell in CELLS if kinds[cell] == "obstacle"]) > 0, "a new game without obstacles")
+    events.wait({("reorder", "0"), ("name", str(game.cat))}, "the new game's events")
+    board_reads(reader, game, None, "the new game")
+    return reader, events, game
+
+
+def outcome_box_read(program, reader, game):
+    """The one outcome box's text as the reader reads it, then the box closed by Return."""
+    from scenarios import OUTCOME_TEXTS, close_box
+    from driver import GAME_OVER
+
+    box = program.boxes(GAME_OVER)
+    check(len(box) == 1, "%d outcome boxes" % len(box))
+    texts = reader.box_texts(GAME_OVER)
+    wanted = OUTCOME_TEXTS[game.outcome].format(fences=game.fences())
+    check(texts == [wanted], "the outcome box reads %s, not %s" % (texts, wanted))
+    close_box(program, GAME_OVER)
 
 
 def read_game(program, board, choose, outcome_wanted):
@@ -182,23 +239,11 @@ def read_game(program, board, choose, outcome_wanted):
     its default action, the board read and the events received after every turn, the
     outcome box's text read; after the outcome the focus still moves and nothing takes the
     default action."""
-    from scenarios import ABOUT, NEW_GAME, OUTCOME_TEXTS, close_box, ends_with_status_0
+    from scenarios import ABOUT, close_box, ends_with_status_0
     from driver import GAME_OVER
 
-    reader = MsaaReader(program)
-    events = Events(reader)
-    table, cells = reader.read()
-    check(table[:2] == (ROLE_TABLE, 0) and "Alt+F" in table[2],
-          "before the first game: the table is %s, not one without cells that says how to start" % (table,))
-    check(reader.result("act", 61) != 0, "the default action took a cell before the first game")
-
-    program.activate()
-    program.keys(*NEW_GAME)
-    kinds = wait_for("the board of a new game through the reader", lambda: kinds_read(reader.read()[1]), timeout=15)
-    game = Game(kinds)
-    check(len([cell for cell in CELLS if kinds[cell] == "obstacle"]) > 0, "a new game without obstacles")
-    events.wait({("reorder", "0"), ("name", str(game.cat))}, "the new game's events")
-    board_reads(reader, game, None, "the new game")
+    reader, events, game = new_game_read(program, lambda reader: check(
+        reader.result("act", CAT_START) != 0, "the default action took a cell before the first game"))
     for cell in (1, CAT_START, len(CELLS)):  # where each cell is on the screen, at any scale
         x, y = cell_origin(cell)
         wanted = [program.origin[0] + x * program.scale, program.origin[1] + y * program.scale,
@@ -217,7 +262,7 @@ def read_game(program, board, choose, outcome_wanted):
         events.wait({("focus", str(cell)), ("state", str(cell))}, "the focus on cell %d" % cell)
         focus = cell
         before = game.kinds()
-        outcome = game.press(cell)
+        game.press(cell)
         check(reader.result("act", cell) == 0, "the default action on cell %d failed" % cell)
         last_turn = (cell, changed_cells(before, game.kinds()))
         if game.playing:
@@ -232,12 +277,7 @@ def read_game(program, board, choose, outcome_wanted):
     if game.outcome != outcome_wanted:
         return False
 
-    box = program.boxes(GAME_OVER)
-    check(len(box) == 1, "%d outcome boxes" % len(box))
-    texts = reader.box_texts(GAME_OVER)
-    wanted = OUTCOME_TEXTS[game.outcome].format(fences=game.fences())
-    check(texts == [wanted], "the outcome box reads %s, not %s" % (texts, wanted))
-    close_box(program, GAME_OVER)
+    outcome_box_read(program, reader, game)
     # The last turn is told once its box has closed: the turn ends there.
     names_changed(events, *last_turn)
 
@@ -260,9 +300,10 @@ def read_game(program, board, choose, outcome_wanted):
 
 def rows(board, row, needs, feature):
     from scenarios import escaping, trapping
+    import msaa_keys  # it reads through this module's helpers
     return [
         row("reader/escape", "a game the cat escapes, played and read through Active Accessibility",
             lambda program: read_game(program, board, escaping, "escaped"), needs(feature)),
         row("reader/trap", "a game the cat is trapped in, played and read through Active Accessibility",
             lambda program: read_game(program, board, trapping, "trapped"), needs(feature)),
-    ]
+    ] + msaa_keys.rows(row, needs, feature)

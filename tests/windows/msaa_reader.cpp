@@ -8,6 +8,9 @@
 // ending with a line "end":
 //   read                 "table <role> <child count> <description>", then for each cell
 //                        "cell <id> <role> <state, hex> <name>|<default action>"
+//   cell <id>            that one cell's line, as "read" gives it
+//   focused              accFocus and accSelection of the board (VT_EMPTY as 0):
+//                        "focused <child id> selected <child id>"
 //   focus <id>           accSelect(TAKEFOCUS | TAKESELECTION) on the cell: "result <hresult>"
 //   act <id>             accDoDefaultAction on the cell: "result <hresult>"
 //   where <id>           accLocation of the cell, then accHitTest at its centre:
@@ -95,61 +98,69 @@ IAccessible* board() {
 
 long number(VARIANT value) { return value.vt == VT_I4 ? value.lVal : -1; }
 
-void readBoard() {
+// Runs `read` on the board's object, or answers that there is none.
+template <typename Read>
+void onBoard(Read read) {
     IAccessible* table = board();
     if (table == nullptr) {
         std::printf("error no board\n");
         return;
     }
-    VARIANT self = childId(CHILDID_SELF), role, state;
+    read(table);
+    table->Release();
+}
+
+void printCell(IAccessible* table, long id) {
+    VARIANT cell = childId(id), role, state;
+    BSTR name = nullptr, action = nullptr;
+    VariantInit(&role);
+    VariantInit(&state);
+    table->get_accRole(cell, &role);
+    table->get_accState(cell, &state);
+    table->get_accName(cell, &name);
+    table->get_accDefaultAction(cell, &action);
+    const std::string nameText = taken(name);
+    std::printf("cell %ld %ld %lx %s|%s\n", id, number(role), static_cast<unsigned long>(number(state)),
+                nameText.c_str(), taken(action).c_str());
+}
+
+void readBoard(IAccessible* table) {
+    VARIANT self = childId(CHILDID_SELF), role;
+    VariantInit(&role);
     long count = -1;
     BSTR description = nullptr;
     table->get_accRole(self, &role);
     table->get_accChildCount(&count);
     table->get_accDescription(self, &description);
     std::printf("table %ld %ld %s\n", number(role), count, taken(description).c_str());
-    for (long id = 1; id <= count; ++id) {
-        VARIANT cell = childId(id);
-        BSTR name = nullptr, action = nullptr;
-        VariantInit(&role);
-        VariantInit(&state);
-        table->get_accRole(cell, &role);
-        table->get_accState(cell, &state);
-        table->get_accName(cell, &name);
-        table->get_accDefaultAction(cell, &action);
-        const std::string nameText = taken(name);
-        std::printf("cell %ld %ld %lx %s|%s\n", id, number(role), static_cast<unsigned long>(number(state)),
-                    nameText.c_str(), taken(action).c_str());
-    }
-    table->Release();
+    for (long id = 1; id <= count; ++id) printCell(table, id);
 }
 
-void onCell(const std::string& argument, bool act) {
-    IAccessible* table = board();
-    if (table == nullptr) {
-        std::printf("error no board\n");
-        return;
-    }
-    VARIANT cell = childId(std::stol(argument));
+// Where a reader finds the focus once a focus event has come: the object's own account.
+void readFocused(IAccessible* table) {
+    VARIANT focused, selected;
+    VariantInit(&focused);
+    VariantInit(&selected);
+    table->get_accFocus(&focused);
+    table->get_accSelection(&selected);
+    const auto id = [](const VARIANT& value) { return value.vt == VT_EMPTY ? 0 : number(value); };
+    std::printf("focused %ld selected %ld\n", id(focused), id(selected));
+}
+
+void onCell(IAccessible* table, long id, bool act) {
+    VARIANT cell = childId(id);
     const HRESULT result =
         act ? table->accDoDefaultAction(cell) : table->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, cell);
     std::printf("result %lx\n", static_cast<unsigned long>(result));
-    table->Release();
 }
 
-void whereIs(const std::string& argument) {
-    IAccessible* table = board();
-    if (table == nullptr) {
-        std::printf("error no board\n");
-        return;
-    }
+void whereIs(IAccessible* table, long id) {
     long left = 0, top = 0, width = 0, height = 0;
-    table->accLocation(&left, &top, &width, &height, childId(std::stol(argument)));
+    table->accLocation(&left, &top, &width, &height, childId(id));
     VARIANT hit;
     VariantInit(&hit);
     table->accHitTest(left + width / 2, top + height / 2, &hit);
     std::printf("location %ld %ld %ld %ld hit %ld\n", left, top, width, height, number(hit));
-    table->Release();
 }
 
 BOOL CALLBACK printStaticText(HWND child, LPARAM) {
@@ -178,11 +189,15 @@ bool run(const std::string& line) {
     const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
     if (command == "quit") return false;
     if (command == "read") {
-        readBoard();
+        onBoard(readBoard);
+    } else if (command == "cell") {
+        onBoard([&argument](IAccessible* table) { printCell(table, std::stol(argument)); });
+    } else if (command == "focused") {
+        onBoard(readFocused);
     } else if (command == "focus" || command == "act") {
-        onCell(argument, command == "act");
+        onBoard([&](IAccessible* table) { onCell(table, std::stol(argument), command == "act"); });
     } else if (command == "where") {
-        whereIs(argument);
+        onBoard([&argument](IAccessible* table) { whereIs(table, std::stol(argument)); });
     } else if (command == "events") {
         for (const std::string& event : events) std::printf("%s\n", event.c_str());
         events.clear();
