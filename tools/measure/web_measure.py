@@ -12,7 +12,11 @@
   All are served by local static servers alike, loaded in turn in the same browser with its
   cache and any service worker bypassed, each first in its share of the rounds; the median
   of --runs cold loads each. Then each again as the first page of a fresh browser (its
-  renderer has found no font yet, laid out no text), --runs times each in turn.
+  renderer has found no font yet, laid out no text), --runs times each in turn. With each
+  load, the renderer's main thread's CPU time by its first paint (the page: by its
+  program's window) and its layout, style and script parts, the renderer's own account
+  (DevTools' Performance.getMetrics in thread time), which other work on the machine hardly
+  moves, where the clock's milliseconds swing with it.
 - Size: every file the page loads, raw as served here, and as gzip -9 would send each: what
   it has asked for once its program has shown its window, the browser has read the manifest
   it links and fetched the icon it would install it with, and no request is in flight.
@@ -30,6 +34,7 @@ Usage: tools/measure/web_measure.py [--site DIR] [--runs N] [--turns N] [--markd
 
 import argparse
 import base64
+import collections
 import contextlib
 import gzip
 import hashlib
@@ -166,37 +171,50 @@ def frame_floors(site, folder):
     return folders
 
 
+# One load of a page: milliseconds from navigation to its first contentful paint, and (the
+# program's page) to its window's first fill; and the renderer's main thread's CPU time and
+# its parts by then (CPU_PARTS), read at the first paint (the program's page: once its
+# window is up, its start included).
+Load = collections.namedtuple("Load", "painted ready cpu")
+CPU_PARTS = {"ThreadTime": "all", "LayoutDuration": "layout", "RecalcStyleDuration": "style",
+             "ScriptDuration": "script"}
+
+
 def first_paint(driver, url, program=False):
-    """Milliseconds from navigation to the first contentful paint of a cold load; and for
-    the program's page, to its window's first fill."""
+    """A cold load of `url`, as a Load."""
     driver.get("about:blank")
-    driver.get(url)
-    painted = wait_for(driver, "const p = performance.getEntriesByName('first-contentful-paint')[0];"
-                               " return p ? p.startTime : null")
-    if not program:
-        return painted
-    return painted, wait_for(driver, "return window.windowReady")
+    # The renderer's own account of its main thread, in CPU time: unlike the clock, hardly
+    # moved by other work on the machine. Counted afresh for each document.
+    driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+    try:
+        driver.get(url)
+        painted = wait_for(driver, "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                                   " return p ? p.startTime : null")
+        ready = wait_for(driver, "return window.windowReady") if program else None
+        metrics = {m["name"]: m["value"] for m in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+    finally:
+        driver.execute_cdp_cmd("Performance.disable", {})
+    return Load(painted, ready, {part: metrics[name] * 1000 for name, part in CPU_PARTS.items()})
 
 
 def load_times(driver, page_url, floor_urls, runs):
-    """The page's first paints and its program's, and each floor's first paints, from
-    `runs` rounds of one cold load each."""
+    """Each page's Loads (the page's first, then each floor's), from `runs` rounds of one
+    cold load each."""
     driver.execute_cdp_cmd("Network.enable", {})
     driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
     added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WINDOW_READY})
     urls = [page_url] + list(floor_urls)
-    times = [[] for _ in urls]
+    loads = [[] for _ in urls]
     # Each goes first in its share of the rounds: whichever follows another may find the
     # browser in a different state (a renderer process to start or to reuse, memory to
     # reclaim).
     for round_number in range(runs):
         for turn in range(len(urls)):
             which = (round_number + turn) % len(urls)
-            times[which].append(first_paint(driver, urls[which], program=which == 0))
+            loads[which].append(first_paint(driver, urls[which], program=which == 0))
     driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
-    page = times[0]
-    return [painted for painted, _ in page], [ready for _, ready in page], times[1:]
+    return loads
 
 
 class Requests:
@@ -220,20 +238,19 @@ class Requests:
 
 
 def first_loads(urls, runs):
-    """The first paint of each page (the program's first) as the first a fresh browser shows
-    (its renderer has laid out no text yet, found no font), `runs` times each, in turn."""
-    times = [[] for _ in urls]
+    """Each page's Loads as the first page a fresh browser shows (its renderer has laid out
+    no text yet, found no font), `runs` times each, in turn."""
+    loads = [[] for _ in urls]
     for round_number in range(runs):
         for turn in range(len(urls)):
             which = (round_number + turn) % len(urls)
             with browser() as driver:
                 driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
                 driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WINDOW_READY})
-                # The page's first paint, read once its program is up: the browser is not
+                # The program's page is read once its program is up: the browser is not
                 # closed on a script still loading.
-                painted = first_paint(driver, urls[which], program=which == 0)
-                times[which].append(painted[0] if which == 0 else painted)
-    return times
+                loads[which].append(first_paint(driver, urls[which], program=which == 0))
+    return loads
 
 
 def loaded_files(driver, url, site):
@@ -345,17 +362,23 @@ def turn_times(driver, url, turns, seed):
 PAGES = ("the page", *(name for name, _ in FRAME_FLOORS), "the bare page painting a grey 544 x 440 canvas")
 
 
-def paint_rows(when, times):
-    """The report's rows for one set of first paints (each page's, in PAGES' order): the
-    medians, the page against its first floor and the bare canvas, each floor against it."""
+def paint_rows(when, loads):
+    """The report's rows for one set of loads (each page's, in PAGES' order): the medians of
+    the first paints, the page against its first floor and the bare canvas, each floor
+    against it; then the main thread's CPU time by then, and its parts."""
+    times = [[load.painted for load in each] for each in loads]
     page, *floors, bare = times
     ratio = lambda a, b: f"{median(a) / median(b):.2f} x"
+    cpu = lambda each, part: median([load.cpu[part] for load in each])
     return [
         *((f"{when}: navigation to the first paint of {name} (median)", f"{median(each):.0f} ms")
           for name, each in zip(PAGES, times)),
         (f"{when}: the page against {PAGES[1]}", ratio(page, floors[0])),
         (f"{when}: the page against the bare canvas", ratio(page, bare)),
         *((f"{when}: {name} against the bare canvas", ratio(each, bare)) for name, each in zip(PAGES[1:], floors)),
+        *((f"{when}: main thread CPU by the first paint of {name}{' (its window: its start included)' if number == 0 else ''}",
+           f"{cpu(each, 'all'):.1f} ms (" + ", ".join(f"{part} {cpu(each, part):.1f}" for part in list(CPU_PARTS.values())[1:])
+           + ")") for number, (name, each) in enumerate(zip(PAGES, loads))),
     ]
 
 
@@ -387,7 +410,7 @@ def main():
             version = driver.capabilities.get("browserVersion", "?")
             files = loaded_files(driver, page_url, args.site)
             print("loading each page cold...", file=sys.stderr, flush=True)
-            page, ready, floors = load_times(driver, page_url, floor_urls, max(5, args.runs))
+            cold = load_times(driver, page_url, floor_urls, max(5, args.runs))
             print("playing turns...", file=sys.stderr, flush=True)
             whole, dispatched, handler, left_out = turn_times(driver, page_url, args.turns, args.seed)
         print("loading each page first in a fresh browser...", file=sys.stderr, flush=True)
@@ -399,7 +422,7 @@ def main():
 
     raw = sum(size for _, size, _ in files)
     packed = sum(size for _, _, size in files)
-    cold = (page, *floors)
+    ready = [load.ready for load in cold[0]]
     rows = [
         *paint_rows("Cold", cold),
         ("The program's window painted by the program (median)", f"{median(ready):.0f} ms"),
@@ -415,7 +438,7 @@ def main():
         ("Presses left out of the turns", ", ".join(f"{count} {why}" for why, count in left_out.items())),
     ]
     if args.markdown:
-        print(f"Chromium {version} headless, {len(page)} cold loads each, {len(whole)} turns\n")
+        print(f"Chromium {version} headless, {len(ready)} cold loads each, {len(whole)} turns\n")
         print("| Measure | Figure |\n| --- | --- |")
         for name, figure in rows:
             print(f"| {name.strip()} | {figure} |")
@@ -423,14 +446,14 @@ def main():
         for path, size, packed_size in files:
             print(f"| {path} | {size} | {packed_size} |")
     else:
-        print(f"Chromium {version} headless, {len(page)} cold loads each, {len(whole)} turns")
+        print(f"Chromium {version} headless, {len(ready)} cold loads each, {len(whole)} turns")
         for name, figure in rows:
             print(f"{name:100} {figure}")
         for path, size, packed_size in files:
             print(f"  {path:20} {size:8} raw {packed_size:8} gzip")
-        for when, times in (("cold", cold), ("first in a fresh browser", first)):
+        for when, loads in (("cold", cold), ("first in a fresh browser", first)):
             print(f"first paints, {when} (ms):", "; ".join(
-                f"{name}: {[round(t) for t in each]}" for name, each in zip(PAGES, times)))
+                f"{name}: {[round(load.painted) for load in each]}" for name, each in zip(PAGES, loads)))
         print("the program's window painted, cold (ms):", [round(t) for t in ready])
 
 if __name__ == "__main__":
