@@ -20,8 +20,8 @@ import threading
 import urllib.parse
 
 from board_keys import BoardView, kind_of_cell_name, ring_over
-from driver import (BOARD_BY_KEYS, EARLY_FRAME, FATAL_FAULTS, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE, OFFLINE,
-                    QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED, Driver)
+from driver import (BOARD_BY_KEYS, EARLY_FRAME, FATAL_FAULTS, HELD_START, KEYBOARD_FOCUS, MAIN_TITLE, MENUS_BY_MOUSE,
+                    OFFLINE, QUEUED_INPUT, RESTART, SYNC_COMPILES_REFUSED, Driver)
 from pictures import PLAIN_CANVAS
 from rules import CANVAS
 from session import Failure, Session, check, wait_for
@@ -48,8 +48,17 @@ KEYS = {"Escape": ("Escape", "Escape", 27, ""), "Return": ("Enter", "Enter", 13,
         "KP_6": ("6", "Numpad6", 102, "6"), "KP_1": ("1", "Numpad1", 97, "1"), "KP_3": ("3", "Numpad3", 99, "3"),
         "KP_Enter": ("Enter", "NumpadEnter", 13, "\r")}
 MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
-# Run before the page's own scripts: a program whose code never finishes compiling.
-HOLD_BACK_PROGRAM = "WebAssembly.instantiate = () => new Promise(() => {});"
+# Run before the page's own scripts: the program's code does not finish compiling until the
+# test lets it (releaseProgram()), if ever.
+HOLD_BACK_PROGRAM = """
+(() => {
+  const instantiate = WebAssembly.instantiate;
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  Object.defineProperty(window, 'releaseProgram', { value: release });
+  WebAssembly.instantiate = (...args) => released.then(() => instantiate.apply(WebAssembly, args));
+})();
+"""
 # Run before the page's own scripts: WebAssembly as older Chromium and the WebViews built on
 # it had it, refusing to compile or instantiate a module of more than 4 KB on the main
 # thread synchronously (the asynchronous WebAssembly.instantiate and compile still work).
@@ -212,7 +221,7 @@ class BrowserDriver(Driver):
     button takes no press under it."""
 
     features = frozenset((RESTART, MENUS_BY_MOUSE, QUEUED_INPUT, KEYBOARD_FOCUS, SYNC_COMPILES_REFUSED, EARLY_FRAME,
-                           BOARD_BY_KEYS))
+                           HELD_START, BOARD_BY_KEYS))
     closings = ("Escape", "close request")
     about_title = ABOUT_TITLE
 
@@ -692,17 +701,34 @@ class BrowserDriver(Driver):
 
     def screens_before_and_after_start(self):
         session = self.session
-        with self.script_before_page(HOLD_BACK_PROGRAM):
-            session.driver.get(session.url)
-            wait_for("the page to wait for its program's code",
-                     lambda: session.script("return document.readyState === 'complete' && !!window.quenmar && quenmar.running"))
-            before = self.screen_pixels()
+        self.start_held()
+        before = self.screen_pixels()
         session.driver.get(session.url)
         self.wait_running()
         # Where the page scales the frame down, or a canvas pixel is no whole number of device
         # pixels, the frame is laid out by the program alone.
         whole = abs(self.device_scale - round(self.device_scale)) < 1e-6
         return before, self.screen_pixels(), whole and self.scale == round(self.device_scale)
+
+    def start_held(self):
+        """The page loaded afresh, its program's code held before it has compiled; returns
+        once the page has started the program (its listeners for keys are there)."""
+        session = self.session
+        with self.script_before_page(HOLD_BACK_PROGRAM):
+            session.driver.get(session.url)
+            wait_for("the page to wait for its program's code",
+                     lambda: session.script("return document.readyState === 'complete' && !!window.quenmar && quenmar.running"))
+
+    def starting(self):
+        """The page is waiting for its program: nobody has taken the window over, and no
+        program has ended. (DevTools answers an input event once the page has handled it, so
+        what this reads after keys is how the page took them.)"""
+        return self.session.script(
+            "return !!window.quenmar && quenmar.running && !document.querySelector('.frame:not(#frame-shell)');")
+
+    def release_start(self):
+        self.session.script("releaseProgram();")
+        self.wait_running()
 
     def screen_pixels(self, clip=None):
         """(width, height, RGB bytes) of the page as shown, or of `clip` of it, in device pixels."""

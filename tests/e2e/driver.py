@@ -31,6 +31,7 @@ KEYBOARD_FOCUS = "keyboard focus"  # Tab moves through the window; what has the 
 SYNC_COMPILES_REFUSED = "sync compiles refused"  # can run as where WebAssembly compiles only asynchronously
 OFFLINE = "offline"  # kept by the browser for offline play, from a server the test can stop
 EARLY_FRAME = "early frame"  # the window may be drawn before the program has started
+HELD_START = "held start"  # the program can be held before it starts, and input sent meanwhile waits
 MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the program (msaa.py)
 BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
 BOARD_BY_KEYS = "board by keys"  # the board played by keys, read through assistive technology
@@ -261,6 +262,21 @@ class Driver(abc.ABC):
         yet (its code still being compiled), then once it has shown its window, as
         (width, height, RGB bytes) each; and whether the window can be drawn at its full size
         before the program starts (EARLY_FRAME)."""
+        raise NotImplementedError
+
+    def start_held(self):
+        """Starts the program afresh and holds it before it can start (its code still being
+        compiled), until release_start(); returns once what takes input is there to take it
+        (HELD_START)."""
+        raise NotImplementedError
+
+    def starting(self):
+        """Whether the program is held before its start still: it has not taken its window
+        over (HELD_START)."""
+        raise NotImplementedError
+
+    def release_start(self):
+        """Lets the held program start, and waits until it has shown its window (HELD_START)."""
         raise NotImplementedError
 
     def restart_refusing_sync_compiles(self):

@@ -18,9 +18,9 @@ import contextlib
 import random
 import time
 
-from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT,
-                    MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS, QUEUED_INPUT, RESTART,
-                    SCREEN_READER,
+from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, HELD_START, KEYBOARD_FOCUS,
+                    LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS,
+                    QUEUED_INPUT, RESTART, SCREEN_READER,
                     SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from board_keys import ACT_KEYS, FOCUS_KEYS, focus_move, keys_to
@@ -840,6 +840,22 @@ def early_frame(program, board):
     ends_with_status_0(program, "Escape")
 
 
+def keys_while_starting(program, board):
+    """Keys typed while the program is still starting (its code compiling) wait for it, in
+    order: Alt+H, A open the About box once it has started, and do nothing else."""
+    program.start_held()
+    program.keys(*ABOUT)
+    check(program.starting(), "the program had started before Alt+H, A were typed: nothing waited")
+    program.release_start()
+    close_box(program, program.about_title, "Alt+H, A typed while the program was starting")
+    handled(program)
+    canvas_stays(program, PLAIN_CANVAS, "Alt+H, A typed while the program was starting drew on the board")
+    game = start_game(program, board)
+    turn(program, board, game, escaping(game))
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 def refused_sync_compile(program, board):
     """Where the browser refuses synchronous compiles of modules over 4 KB on the main thread,
     the page still starts and plays a whole game."""
@@ -1154,6 +1170,8 @@ def table(board, seed=1204, events=1000):
             lambda program: keyboard_and_focus(program, board), needs(KEYBOARD_FOCUS)),
         Row("early-frame", "the window drawn before the program starts is the program's, pixel for pixel",
             lambda program: early_frame(program, board), needs(EARLY_FRAME)),
+        Row("typed-while-starting", "Alt+H, A typed while the program's code compiles: the About box once it has started",
+            lambda program: keys_while_starting(program, board), needs(HELD_START)),
         Row("sync-compile-refused", "a whole game where synchronous compiles of modules over 4 KB are refused",
             lambda program: refused_sync_compile(program, board), needs(SYNC_COMPILES_REFUSED)),
         Row("offline", "kept for offline play: a whole game with the server gone, a change shown on the next visit",

@@ -10,7 +10,7 @@
 //   menu open  as ready, and a menu shows        keys go to the menu  openMenuAt()
 //              (menu: its index; fromBoard: the                       (closeMenus(): ready)
 //              board had the keyboard before)
-//   busy       the program is handling input,    input waits          toProgram(), and a
+//   busy       the program is handling input,    none comes (below)   toProgram(), and a
 //              or going on after a box                                box closing
 //   box open   a box the program waits for       keys are the box's;  showBox()
 //              (box, then, resume)               the rest is nobody's
@@ -32,8 +32,8 @@ const InputState = Object.freeze({
 
 let inputState = { name: InputState.Ended };
 
-// Input for the program that came while it could not take it, handled in order once it can,
-// as from a desktop's event queue. A box's input is never in it: that is the box's alone.
+// Input for the program that came while it was starting, handled in order once it has, as
+// from a desktop's event queue. A box's input is never in it: that is the box's alone.
 const pending = [];
 
 function enterInputState(name, held = {}) {
@@ -51,10 +51,14 @@ function inputStateIs(...names) {
 // the key or press, whose browser default is then prevented (always, for input that waits,
 // but for Tab, which moves the keyboard as it would anyway).
 //
+// Only while the program starts (its WebAssembly compiling) does input wait. Busy never
+// lasts from one event to the next: the program finishes with an input in the task that
+// brought it, or in the one that closes its box (it goes on in a microtask of that task,
+// before any other event), so no listener ever finds it. A program that waited on anything
+// but a box would need the queue in busy too.
+//
 // The queue is empty whenever the program takes input: what waited is handed over in the
-// microtask right after the program has finished (inputHandled), before any other event.
-// And the program finishes with an input in the task that brought it, or in the one that
-// closes its box: the input that waits is, in practice, what comes while it is starting.
+// microtask right after the program has started (inputHandled), before any other event.
 function input(event, handle) {
   switch (inputState.name) {
     case InputState.Ready:
@@ -62,7 +66,6 @@ function input(event, handle) {
       if (handle() && event) event.preventDefault();
       return;
     case InputState.Starting:
-    case InputState.Busy:
       if (event && event.key !== 'Tab') event.preventDefault();
       pending.push(handle);
       return;
@@ -72,9 +75,10 @@ function input(event, handle) {
   }
 }
 
-// Run from a microtask after the program has finished with an input, never from inside the
-// program or from inside itself: a handle that hands the program input makes the state busy
-// and stops the loop; the program's inputHandled queues the next round.
+// Run from a microtask once the program has started or finished with an input, never from
+// inside the program or from inside itself. A handle whose input makes the program wait for
+// a box stops the loop: the rest waits behind the box, and the program's inputHandled, once
+// it has gone on, queues the next round.
 function drain() {
   while (pending.length > 0 && inputStateIs(InputState.Ready, InputState.MenuOpen)) pending.shift()();
 }
