@@ -34,7 +34,7 @@ void handleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 #if QUENMAR_HOOK_QT_LEFT_STANDING
-// Qt's Wayland plugin can hang as it shuts down (seen with Qt 6.4.2, more often on a loaded
+// Qt's Wayland plugin can hang as it shuts down (seen with Qt 6.4.2 and 6.8.2, on a loaded
 // machine): one of its event threads stops with a read of the connection still prepared,
 // and the other, woken by the compositor's answer to the last requests, then waits for
 // that read for ever in wl_display_read_events, while the main thread waits for it to end.

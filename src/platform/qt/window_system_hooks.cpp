@@ -150,10 +150,12 @@ const Hook Hooks[] = {
 
 #if QUENMAR_HOOK_QT_LEFT_STANDING
     // Fault: on Wayland Qt can hang as it shuts down, one event thread waiting for ever on a
-    //   read another prepared (Qt 6.4.2, on a loaded machine).
-    // Compiled for: Qt before 6.8 (6.8.2 ends cleanly on Weston and sway without it).
+    //   read another prepared (Qt 6.4.2, on a loaded machine); 6.8.2 hangs there too, its
+    //   main thread waiting on the Wayland event thread after the last requests, on Weston
+    //   beside a busy loop (it ended cleanly on an idle machine).
+    // Compiled for: every Qt built.
     // Probe: none, the C runtime's exit handlers.
-    // Goes when: the oldest Qt built is 6.8.
+    // Goes when: a Qt release is seen to end cleanly on a loaded machine without it.
     {"qt_left_standing", true, publicHook<leaveQtStandingAtExit>, nullptr},
 #endif
 };
