@@ -173,6 +173,42 @@ private slots:
         }
     }
 
+    // Keys typed ahead into a menu can be read while it is still open, all queued for its
+    // window before Qt takes the first: S chooses the item and closes the menu, and the Alt+H
+    // after it reaches a window that has closed. It must still open the help menu.
+    void keysQueuedForAMenuThatCloses() {
+        QTest::keyClick(theWindowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QWindow* menu = QApplication::activePopupWidget()->windowHandle();
+        const auto queue = [menu](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(menu, type, key,
+                                                                                                modifiers, text);
+        };
+        queue(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        queue(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        // As on X11, where the menu's grab had the keyboard: Qt still counts the closed menu's
+        // window as the one with the focus when the next keys come (its focus event follows
+        // them). Qt 6.4 names the call handleWindowActivated, later Qt handleFocusWindowChanged.
+        [menu]<typename Interface = QWindowSystemInterface>() {
+            using Queued = QWindowSystemInterface::AsynchronousDelivery;
+            if constexpr (requires { Interface::handleFocusWindowChanged(menu, Qt::ActiveWindowFocusReason); })
+                Interface::template handleFocusWindowChanged<Queued>(menu, Qt::ActiveWindowFocusReason);
+            else
+                Interface::template handleWindowActivated<Queued>(menu, Qt::ActiveWindowFocusReason);
+        }();
+        queue(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, QString());
+        queue(QEvent::KeyPress, Qt::Key_H, Qt::AltModifier, QStringLiteral("h"));
+        queue(QEvent::KeyRelease, Qt::Key_H, Qt::AltModifier, QStringLiteral("h"));
+        queue(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, QString());
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QTRY_COMPARE(gameState.phase, Playing);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        auto* help = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(help != nullptr);
+        QCOMPARE(help->title(), QStringLiteral("帮助(&H)"));
+        help->close();
+    }
+
     // Under a screen reader Qt's AT-SPI bridge holds each key for the reader and hands a copy
     // back to the window later (posted, not spontaneous), while Alt+F opens its menu at once.
     // An Alt press from before the menu, handed back after it opened, must leave it open; an

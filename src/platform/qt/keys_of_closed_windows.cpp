@@ -12,18 +12,31 @@
 // that gives it back follows these keys; until then Qt would take an Alt+H for no shortcut of
 // the main window's menu bar. The main window, which the X server never stopped giving the
 // focus to, is made active again first.
+//
+// The same keys can also come sooner: read from the connection while the menu is still open
+// (on a busy machine Qt reads several X events in one go), they are queued for its window,
+// which the S before them then closes. Qt hands them to the hidden menu, which ignores them.
+// Such keys, reaching a window that has closed since they were read, are handed over at that
+// moment, in their place among the keys around them, to the box that is open or else to the
+// main window. This part reads no X events: it holds on every platform.
 #include "platform/qt/keys_of_closed_windows.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
+
+#include "platform/qt/application_filter.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_toolkit.h"
 
 namespace {
 
@@ -32,14 +45,14 @@ const QPlatformWindow* platformWindow(const QWindow* window) {
     return window != nullptr ? window->handle() : nullptr;
 }
 
-// Tells Qt that `window` has the keyboard, through the queue its key events take. Qt 6.4
-// calls this handleWindowActivated; newer Qt names it handleFocusWindowChanged.
-template <typename Interface = QWindowSystemInterface>
-void queueFocusFor(QWindow* window) {
+// Tells Qt that `window` has the keyboard: through the queue its key events take, or at once.
+// Qt 6.4 calls this handleWindowActivated; newer Qt names it handleFocusWindowChanged.
+template <typename Delivery = QWindowSystemInterface::DefaultDelivery, typename Interface = QWindowSystemInterface>
+void focusFor(QWindow* window) {
     if constexpr (requires { Interface::handleFocusWindowChanged(window, Qt::ActiveWindowFocusReason); })
-        Interface::handleFocusWindowChanged(window, Qt::ActiveWindowFocusReason);
+        Interface::template handleFocusWindowChanged<Delivery>(window, Qt::ActiveWindowFocusReason);
     else
-        Interface::handleWindowActivated(window, Qt::ActiveWindowFocusReason);
+        Interface::template handleWindowActivated<Delivery>(window, Qt::ActiveWindowFocusReason);
 }
 
 bool knownWindow(xcb_window_t id) {
@@ -67,7 +80,7 @@ public:
         if (main == nullptr) return false;
         // Queued, so Qt takes it before the key itself.
         if (QGuiApplication::focusWindow() == nullptr && QGuiApplication::modalWindow() == nullptr)
-            queueFocusFor(window);
+            focusFor(window);
         key->event = static_cast<xcb_window_t>(main->winId());
         return false;  // Qt handles the key, now addressed to a window it knows
     }
@@ -76,9 +89,44 @@ private:
     QPointer<QWidget> mainWindow_;
 };
 
+// Keys that reach a window which has closed since they were read.
+class KeysOfHiddenWindows final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // From the window system (a reader's copies of keys are not), to a window that has gone.
+        if (!event->spontaneous() || !watched->isWindowType()) return false;
+        auto* closed = static_cast<QWindow*>(watched);
+        if (closed->isVisible() || mainWindow() == nullptr) return false;
+        QWindow* target = QGuiApplication::modalWindow();
+        if (target == nullptr || !target->isVisible()) target = mainWindow()->windowHandle();
+        if (target == nullptr || target == closed || !target->isVisible()) return false;
+        // Qt still counts the closed window as having the keyboard until its focus event,
+        // which comes after these keys; without the focus the menu bar takes no Alt+letter.
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (focus == nullptr || !focus->isVisible()) focusFor<QWindowSystemInterface::SynchronousDelivery>(target);
+        // At once, not queued: keys read after this one may already be waiting in the queue.
+        // The way Qt takes a key from the window system: the shortcuts first (the menu bar's
+        // Alt+letter), then the window.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const auto count = static_cast<ushort>(key->count());
+        if (key->type() == QEvent::KeyPress &&
+            QWindowSystemInterface::handleShortcutEvent(target, key->timestamp(), key->key(), key->modifiers(),
+                                                        key->nativeScanCode(), key->nativeVirtualKey(),
+                                                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), count))
+            return true;
+        QKeyEvent readdressed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                              key->nativeModifiers(), key->text(), key->isAutoRepeat(), count);
+        readdressed.setTimestamp(key->timestamp());
+        QCoreApplication::sendEvent(target, &readdressed);
+        return true;
+    }
+};
+
 }  // namespace
 
 bool forwardKeysOfClosedWindows(QWidget* mainWindow) {
+    installApplicationFilterOnce<KeysOfHiddenWindows>();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
     // Qt's X11 plugin runs on xcb, whose events the filter reads, when it offers its
     // connection.

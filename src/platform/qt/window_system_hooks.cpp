@@ -21,7 +21,10 @@
 //
 // A key. The platform plugin queues a key event for the window that has the keyboard. On X11
 // a key addressed to a window Qt has destroyed since (a menu that closed as the key was on
-// its way) is readdressed to the main window first (keys_of_closed_windows). Taken from the
+// its way) is readdressed to the main window first (keys_of_closed_windows). A key queued
+// for a window that a key before it then closed (read while the menu was still open) is
+// handed, as Qt delivers it to the closed window, to the open box or the main window
+// (keys_of_closed_windows, on every platform). Taken from the
 // queue, a key for a window under a box goes to the box instead (blocked_windows: a
 // compositor that activates the window under the pointer gives it the keyboard). Qt then
 // tries the shortcuts (the menu bar's Alt+letter opens its menu; in a menu, its item's
@@ -108,10 +111,13 @@ const Hook Hooks[] = {
      "dropped"},
 
     // Fault: on X11, keys typed into a menu as it closes name the menu's destroyed window,
-    //   and Qt drops them (Qt 6.4.2 and 6.8.2).
-    // Compiled for: every Qt; installed on X11 only.
+    //   and Qt drops them (Qt 6.4.2 and 6.8.2). Read while the menu was still open (a busy
+    //   machine), they reach its window after it has closed, and Qt drops them too (6.4.2,
+    //   X11: typed-ahead and burst lost Alt+H 5 times in 6 beside six busy loops).
+    // Compiled for: every Qt; the part for closed windows everywhere, the part for destroyed
+    //   ones on X11 only.
     // Probe: Qt's X11 plugin runs on xcb (it offers its xcb connection), whose events the
-    //   hook reads.
+    //   X11 part reads.
     // Goes when: Qt readdresses such keys itself.
     {"keys_of_closed_windows", false, forwardKeysOfClosedWindows,
      "Qt's X11 plugin offers no xcb connection: keys typed ahead into a closing menu may be lost"},
