@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "platform/qt/board_canvas.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/window_focus.h"
 #include "qt_test_support.h"
 #include "ui/canvas.h"
 #include "ui/window.h"
@@ -188,14 +189,8 @@ private slots:
         queue(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
         // As on X11, where the menu's grab had the keyboard: Qt still counts the closed menu's
         // window as the one with the focus when the next keys come (its focus event follows
-        // them). Qt 6.4 names the call handleWindowActivated, later Qt handleFocusWindowChanged.
-        [menu]<typename Interface = QWindowSystemInterface>() {
-            using Queued = QWindowSystemInterface::AsynchronousDelivery;
-            if constexpr (requires { Interface::handleFocusWindowChanged(menu, Qt::ActiveWindowFocusReason); })
-                Interface::template handleFocusWindowChanged<Queued>(menu, Qt::ActiveWindowFocusReason);
-            else
-                Interface::template handleWindowActivated<Queued>(menu, Qt::ActiveWindowFocusReason);
-        }();
+        // them).
+        giveFocusTo<QWindowSystemInterface::AsynchronousDelivery>(menu);
         queue(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, QString());
         queue(QEvent::KeyPress, Qt::Key_H, Qt::AltModifier, QStringLiteral("h"));
         queue(QEvent::KeyRelease, Qt::Key_H, Qt::AltModifier, QStringLiteral("h"));

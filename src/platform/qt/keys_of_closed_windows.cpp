@@ -37,22 +37,13 @@
 #include "platform/qt/application_filter.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/window_focus.h"
 
 namespace {
 
 // The platform window of `window`, if it has one (winId() would make one).
 const QPlatformWindow* platformWindow(const QWindow* window) {
     return window != nullptr ? window->handle() : nullptr;
-}
-
-// Tells Qt that `window` has the keyboard: through the queue its key events take, or at once.
-// Qt 6.4 calls this handleWindowActivated; newer Qt names it handleFocusWindowChanged.
-template <typename Delivery = QWindowSystemInterface::DefaultDelivery, typename Interface = QWindowSystemInterface>
-void focusFor(QWindow* window) {
-    if constexpr (requires { Interface::handleFocusWindowChanged(window, Qt::ActiveWindowFocusReason); })
-        Interface::template handleFocusWindowChanged<Delivery>(window, Qt::ActiveWindowFocusReason);
-    else
-        Interface::template handleWindowActivated<Delivery>(window, Qt::ActiveWindowFocusReason);
 }
 
 bool knownWindow(xcb_window_t id) {
@@ -80,7 +71,7 @@ public:
         if (main == nullptr) return false;
         // Queued, so Qt takes it before the key itself.
         if (QGuiApplication::focusWindow() == nullptr && QGuiApplication::modalWindow() == nullptr)
-            focusFor(window);
+            giveFocusTo(window);
         key->event = static_cast<xcb_window_t>(main->winId());
         return false;  // Qt handles the key, now addressed to a window it knows
     }
@@ -104,7 +95,7 @@ public:
         // Qt still counts the closed window as having the keyboard until its focus event,
         // which comes after these keys; without the focus the menu bar takes no Alt+letter.
         QWindow* focus = QGuiApplication::focusWindow();
-        if (focus == nullptr || !focus->isVisible()) focusFor<QWindowSystemInterface::SynchronousDelivery>(target);
+        if (focus == nullptr || !focus->isVisible()) giveFocusTo<QWindowSystemInterface::SynchronousDelivery>(target);
         // At once, not queued: keys read after this one may already be waiting in the queue.
         // The way Qt takes a key from the window system: the shortcuts first (the menu bar's
         // Alt+letter), then the window.
