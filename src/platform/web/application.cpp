@@ -9,15 +9,6 @@
 #include "platform/toolkit.h"
 #include "web_toolkit.h"
 
-EM_JS(void, releaseInput, (), { Module.page.inputHandled(); });
-
-void inputHandled() {
-    // What the input changed shows before the next input is handled, as a desktop window is
-    // repainted once its handler has returned.
-    paintPendingAreas();
-    releaseInput();
-}
-
 // The page is up before the program starts; there is nothing to prepare.
 void initialiseToolkit() {}
 

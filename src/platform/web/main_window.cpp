@@ -1,5 +1,6 @@
 // The main window as a frame in the page: title bar, menu bar and the board canvas, its
-// sizes, the repaint of a changed rectangle, and the page's events handed to the game.
+// sizes, the repaint of a changed rectangle, the page's events handed to the game, and the
+// page told when the program has finished with each.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -189,6 +190,15 @@ void repaintCanvas(Rect area) {
 void paintPendingAreas() {
     for (int i = 0; i < pendingCount; ++i) copyArea(pendingAreas[static_cast<std::size_t>(i)]);
     pendingCount = 0;
+}
+
+EM_JS(void, releaseInput, (), { Module.page.inputHandled(); });
+
+void inputHandled() {
+    // What the input changed shows before the next input is handled, as a desktop window is
+    // repainted once its handler has returned.
+    paintPendingAreas();
+    releaseInput();
 }
 
 // A left press (or a tap) on canvas pixel (x, y), the second press of a double-click left
