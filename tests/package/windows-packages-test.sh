@@ -11,6 +11,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$root/scripts/wine-address-layout.sh"
 packages="$(cd "$1" && pwd)"
 work="$(realpath -m "${2:-$root/build/package-test/windows}")"
 version="$(sed -n 's/^project(Quenmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
