@@ -36,6 +36,7 @@ MSAA = "msaa"  # read through Active Accessibility by msaa_reader.exe beside the
 BOARD_KEYS = "board keys"  # the board is played by keys, its focus ring drawn over the canvas
 BOARD_BY_KEYS = "board by keys"  # the board played by keys, read through assistive technology
 SCREEN_READER = "screen reader"  # the program can be read and played through the desktop's accessibility bus
+HELD_STILL = "held still"  # keys can be sent while the program is stopped, to be read in one go
 
 
 class Driver(abc.ABC):
@@ -99,6 +100,12 @@ class Driver(abc.ABC):
     @abc.abstractmethod
     def keys(self, *keys):
         """Keys (xdotool's names: "alt+f", "Return") to whatever has the keyboard."""
+
+    def keys_read_together(self, *keys):
+        """Plain keys (no Alt+letter) sent while the program cannot run, all read by it in one
+        go once it can: each press together with its release, as a busy machine hands them
+        over. Where `features` has HELD_STILL."""
+        raise NotImplementedError
 
     @abc.abstractmethod
     def activate(self):

@@ -18,10 +18,9 @@ import contextlib
 import random
 import time
 
-from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, HELD_START, KEYBOARD_FOCUS,
-                    LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE, OTHER_WINDOWS,
-                    QUEUED_INPUT, RESTART, SCREEN_READER,
-                    SYNC_COMPILES_REFUSED)
+from driver import (BOARD_BY_KEYS, BOARD_KEYS, EARLY_FRAME, FATAL_FAULTS, GAME_OVER, HELD_START, HELD_STILL,
+                    KEYBOARD_FOCUS, LIVE_BESIDE_ABOUT, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, MSAA, OFFLINE,
+                    OTHER_WINDOWS, QUEUED_INPUT, RESTART, SCREEN_READER, SYNC_COMPILES_REFUSED)
 from pictures import GREY, PLAIN_CANVAS, grey_spots, on_disc
 from board_keys import ACT_KEYS, FOCUS_KEYS, focus_move, keys_to
 from rules import CANVAS, CAT_START, CELLS, OBSTACLES, SPRITE, Game, cells_of, cell_origin, on_border, steps_between
@@ -91,15 +90,16 @@ def handled(program):
     close_box(program, program.about_title)
 
 
-def close_box(program, title, what=None):
-    """Waits for the one box titled `title` and closes it with Return."""
+def close_box(program, title, what=None, together=False):
+    """Waits for the one box titled `title` and closes it with Return; `together`: a Return
+    whose press and release the program reads in one go (program.keys_read_together)."""
     try:
         boxes = wait_for("the box " + title, lambda: program.boxes(title), timeout=15)
     except Failure:
         raise Failure("%s: no box %s" % (what, title) if what else "no box " + title) from None
     check(len(boxes) == 1, "%d boxes %s" % (len(boxes), title))
     program.focus(boxes[0])
-    program.keys("Return")
+    (program.keys_read_together if together else program.keys)("Return")
     wait_for("the box %s to close" % title, lambda: not program.boxes(title))
     check(program.running(), "closing the box %s ended the program" % title)
     program.activate()
@@ -710,6 +710,20 @@ def menu_keys_typed_ahead(program, board, rounds=TYPED_AHEAD_ROUNDS):
     ends_with_status_0(program, "Escape")
 
 
+def menus_after_a_box_closed_in_one_read(program, board, rounds=5):
+    """The About box closed by a Return whose release the program reads with its press, after
+    the box has gone: the main window must take the menu keys that follow, each time (a busy
+    machine hands a program its keys so)."""
+    program.activate()
+    for number in range(rounds):
+        program.keys(*ABOUT)
+        close_box(program, program.about_title, "round %d" % (number + 1), together=True)
+    program.keys(*NEW_GAME)
+    fresh_board(program, board)
+    program.keys("Escape")
+    ends_with_status_0(program, "Escape")
+
+
 # ---- What only the page has ----------------------------------------------------------------
 
 def restart_from_icon(program, board):
@@ -1162,6 +1176,8 @@ def table(board, seed=1204, events=1000):
         Row("typed-ahead", "%d sequences of menu commands typed in one go, %d times over" % (
             len(TYPED_AHEAD), TYPED_AHEAD_ROUNDS),
             lambda program: menu_keys_typed_ahead(program, board), needs(QUEUED_INPUT)),
+        Row("read-together", "the menus by keys after a box closed by a Return read in one go with its release",
+            lambda program: menus_after_a_box_closed_in_one_read(program, board), needs(HELD_STILL)),
         Row("restart", "closed, then started again from the page's icon", lambda program: restart_from_icon(program, board),
             needs(RESTART)),
         Row("menus", "the menus by mouse, and by Alt, arrows, Enter and Escape",

@@ -17,6 +17,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -126,6 +127,30 @@ def stop(process, grace=5.0):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def unread_bytes(pid):
+    """What waits unread in the sockets of process `pid` (the receive queues `ss` lists)."""
+    listing = subprocess.run(["ss", "--unix", "--processes", "--no-header"], capture_output=True, text=True,
+                             check=True).stdout
+    owned = [line.split() for line in listing.splitlines() if ",pid=%d," % pid in line]
+    check(owned, "process %d has no sockets to read from" % pid)
+    return sum(int(fields[2]) for fields in owned)
+
+
+@contextlib.contextmanager
+def held_still(process, events, event_bytes):
+    """Process stopped while the body sends it `events` window-system events of at least
+    `event_bytes` each, and let go once they all wait unread in its sockets: it then reads
+    them in one go, as a program a busy machine kept from running would."""
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        before = unread_bytes(process.pid)
+        yield
+        wait_for("%d events to wait unread for process %d" % (events, process.pid),
+                 lambda: unread_bytes(process.pid) >= before + events * event_bytes)
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
 
 
 def read_log(process):

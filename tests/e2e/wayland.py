@@ -18,8 +18,8 @@ import glob
 import os
 import re
 
-from driver import (BOARD_KEYS, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER,
-                    Driver)
+from driver import (BOARD_KEYS, HELD_STILL, MAIN_TITLE, MAXIMISE_REQUESTS, MENUS_BY_MOUSE, OTHER_WINDOWS, QUEUED_INPUT,
+                    SCREEN_READER, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
@@ -178,6 +178,7 @@ class WaylandDriver(X11Driver):
     compositor places the window where it likes."""
 
     pointer_shown_on_background = True  # the compositor draws a pointer over no window too
+    key_event_bytes = 24  # wl_keyboard.key: its header and four 32-bit arguments
 
     def __init__(self, session, target, processes, launch):
         Driver.__init__(self, session, target, processes, launch)
@@ -504,7 +505,8 @@ class WestonDriver(WaylandDriver):
     button by the pointer, as a player would. Weston binds no key to closing, and maximises
     on request whatever the window's size limits."""
 
-    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS))
+    features = frozenset((OTHER_WINDOWS, MAXIMISE_REQUESTS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS,
+                           HELD_STILL))
     closings = ("Escape", "close request")
 
     def desktop_windows(self):
@@ -650,7 +652,7 @@ class SwayDriver(WaylandDriver):
     close request (xdg_toplevel.close, as `swaymsg kill` sends it) through its IPC. Its
     rows are the closing ones: Weston has no key for that request."""
 
-    features = frozenset((QUEUED_INPUT, MENUS_BY_MOUSE))
+    features = frozenset((QUEUED_INPUT, MENUS_BY_MOUSE, HELD_STILL))
     closings = ("close request",)
     # Over the bare background sway draws no pointer: a parked pointer shows nowhere.
     pointer_shown_on_background = False

@@ -11,13 +11,13 @@ import re
 import shutil
 import subprocess
 
-from driver import (BOARD_KEYS, FATAL_FAULTS, GAME_OVER, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE, MSAA,
-                    OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER, Driver)
+from driver import (BOARD_KEYS, FATAL_FAULTS, GAME_OVER, HELD_STILL, LIVE_BESIDE_ABOUT, MAIN_TITLE, MENUS_BY_MOUSE,
+                    MSAA, OTHER_WINDOWS, QUEUED_INPUT, SCREEN_READER, Driver)
 from pictures import PLAIN_CANVAS
 from room import free_place, overlap
 from rules import CANVAS
 from screen_reader import ScreenReader
-from session import Failure, check, read_log, session_processes, stop, wait_for
+from session import Failure, check, held_still, read_log, session_processes, stop, wait_for
 from x11 import Windows
 
 NUM_LOCK_MASK = 0x10  # Mod2, which NumLock sets on the X server's usual keymap
@@ -59,7 +59,7 @@ class X11Driver(Driver):
     """One run of the Qt program on openbox, started by `processes` (which stops it on every
     path). `origin` is the canvas's top-left pixel on the screen."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, MENUS_BY_MOUSE, SCREEN_READER, BOARD_KEYS, HELD_STILL))
 
     @classmethod
     def features_in(cls, session):
@@ -223,6 +223,12 @@ class X11Driver(Driver):
     def keys(self, *keys):
         """Keys to the window that has the focus, with no delay between them."""
         self.windows.keys(*keys)
+
+    key_event_bytes = 32  # an X key event on the program's connection
+
+    def keys_read_together(self, *keys):
+        with held_still(self.process, 2 * len(keys), self.key_event_bytes):
+            self.windows.keys(*keys)
 
     def activate(self):
         self.windows.activate(self.window)
@@ -460,7 +466,7 @@ class WineDriver(X11Driver):
     leaves the main window live beside it; the task-modal outcome box disables the window,
     which takes no close request until the box has gone."""
 
-    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE, MSAA, BOARD_KEYS))
+    features = frozenset((OTHER_WINDOWS, QUEUED_INPUT, LIVE_BESIDE_ABOUT, MENUS_BY_MOUSE, MSAA, BOARD_KEYS, HELD_STILL))
     double_click_ms = 500  # Windows' default double-click time, Wine's too
     start_timeout = 60
     exit_timeout = 15

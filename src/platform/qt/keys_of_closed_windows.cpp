@@ -38,6 +38,7 @@
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_toolkit.h"
 #include "platform/qt/window_focus.h"
+#include "platform/qt/window_system.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ private:
 // Keys that reach a window which has closed since they were read.
 class KeysOfHiddenWindows final : public QObject {
 public:
+    KeysOfHiddenWindows() {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ++focusChanges_; });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         // From the window system (a reader's copies of keys are not), to a window that has gone.
@@ -94,24 +99,44 @@ public:
         if (target == nullptr || target == closed || !target->isVisible()) return false;
         // Qt still counts the closed window as having the keyboard until its focus event,
         // which comes after these keys; without the focus the menu bar takes no Alt+letter.
+        // The focus is lent to the target for this one key.
         QWindow* focus = QGuiApplication::focusWindow();
-        if (focus == nullptr || !focus->isVisible()) giveFocusTo<QWindowSystemInterface::SynchronousDelivery>(target);
-        // At once, not queued: keys read after this one may already be waiting in the queue.
-        // The way Qt takes a key from the window system: the shortcuts first (the menu bar's
-        // Alt+letter), then the window.
-        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool lent = focus == nullptr || !focus->isVisible();
+        if (lent) giveFocusTo<QWindowSystemInterface::SynchronousDelivery>(target);
+        const unsigned changesBefore = focusChanges_;
+        handOver(static_cast<const QKeyEvent*>(event), target);
+        // Qt's Wayland plugin decides which window is active a round trip after each change
+        // the compositor tells it of, and tells Qt only where its answer differs from Qt's
+        // focus window as it stands then. Left lent, the focus would hide from it that its
+        // answer for the closed box (no window) is still on its way to Qt; the main window's
+        // arrival, decided next, would then look like no change and be dropped, and the
+        // late "no window" would leave the program with no active window, taking no
+        // Alt+letter until the player clicked it. So the loan is ended, unless the key itself
+        // moved the focus (a box it opened and closed, say). On X11 the server's focus event
+        // that follows these keys gives the focus back whatever Qt's is then.
+        if (lent && isWayland() && focusChanges_ == changesBefore && QGuiApplication::focusWindow() == target)
+            giveFocusTo<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+        return true;
+    }
+
+private:
+    // At once, not queued: keys read after this one may already be waiting in the queue. The
+    // way Qt takes a key from the window system: the shortcuts first (the menu bar's
+    // Alt+letter), then the window.
+    static void handOver(const QKeyEvent* key, QWindow* target) {
         const auto count = static_cast<ushort>(key->count());
         if (key->type() == QEvent::KeyPress &&
             QWindowSystemInterface::handleShortcutEvent(target, key->timestamp(), key->key(), key->modifiers(),
                                                         key->nativeScanCode(), key->nativeVirtualKey(),
                                                         key->nativeModifiers(), key->text(), key->isAutoRepeat(), count))
-            return true;
+            return;
         QKeyEvent readdressed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                               key->nativeModifiers(), key->text(), key->isAutoRepeat(), count);
         readdressed.setTimestamp(key->timestamp());
         QCoreApplication::sendEvent(target, &readdressed);
-        return true;
     }
+
+    unsigned focusChanges_ = 0;  // changes of Qt's focus window so far
 };
 
 }  // namespace
