@@ -11,6 +11,10 @@
 #
 # The personality is inherited by every process started from here, the Wine server and its
 # services included; checking it (not a variable) keeps a script from running itself twice.
+# Where a sandbox forbids it, Wine runs as before, and says so.
 if (( (16#$(cat /proc/self/personality) & 16#0040000) == 0 )); then
-  exec setarch "$(uname -m)" --addr-no-randomize "$0" "$@"
+  if setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null; then
+    exec setarch "$(uname -m)" --addr-no-randomize "$0" "$@"
+  fi
+  echo "$(basename "$0"): address randomisation cannot be turned off here; Wine may now and then fail to start" >&2
 fi
